@@ -1,0 +1,67 @@
+// HKEY_LOCAL_MACHINE as one text file in the registry export format
+// ("Windows Registry Editor Version 5.00", a [HKEY_LOCAL_MACHINE\...] line
+// per key, "Name"="text", "Name"=dword:0000abcd, "Name"=hex(N):..).
+//
+// The file is $DOCUVELLE_REGISTRY, else /etc/docuvelle/registry.reg. Key and
+// value names compare without regard to case and keep the case they were
+// first written in. Values keep their type and exact bytes. Every call
+// re-reads the file under a shared lock; a change takes the exclusive lock
+// and replaces the file atomically (temporary file, fsync, rename, fsync of
+// the folder), so the server and the installer never lose each other's
+// writes and a crash never leaves a half-written registry.
+//
+// Results are errno values: 0 on success, ENOENT for a missing key or
+// value, ERANGE when a value does not fit the caller's buffer (the
+// counterpart of "more data"), ENOTEMPTY for a key that still has subkeys,
+// or the error of the failed file operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum RegistryType : std::uint32_t {
+  REG_NONE = 0,
+  REG_SZ = 1,
+  REG_EXPAND_SZ = 2,
+  REG_BINARY = 3,
+  REG_DWORD = 4,
+};
+
+struct RegistryValue {
+  std::uint32_t type = REG_NONE;
+  std::vector<unsigned char> data;
+};
+
+// An open key below HKEY_LOCAL_MACHINE. Keys are named by their path with
+// backslashes, e.g. "SOFTWARE\\Tarnwick Software\\Docuvelle\\Server".
+class RegistryKey {
+ public:
+  // Opens an existing key: ENOENT when it does not exist.
+  static int Open(const std::string& path, RegistryKey* key);
+  // Opens the key, creating it and its missing parents; *created tells
+  // whether this call created the key itself.
+  static int Create(const std::string& path, RegistryKey* key, bool* created);
+  // Deletes a key without subkeys: ENOENT when missing, ENOTEMPTY with subkeys.
+  static int DeleteKey(const std::string& path);
+
+  // Reads a value. capacity is the caller's buffer size in bytes: a value
+  // larger than that gives ERANGE and no data.
+  int Query(const std::string& name, std::size_t capacity, RegistryValue* value) const;
+  int Set(const std::string& name, std::uint32_t type, const void* data, std::size_t size);
+  int SetDword(const std::string& name, std::uint32_t value);
+  int SetString(const std::string& name, const std::string& text);  // no terminating NUL
+  int DeleteValue(const std::string& name);
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The registry file in use.
+std::string RegistryFilePath();
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The interface through which request handlers see one request and answer
+// it. It is valid only while the dispatcher's call runs. Operations are in
+// the order of the interface's table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class HttpRequest {
+ public:
+  // The target's part before "?" (without one leading separator) equals name.
+  virtual bool IsHandlerName(std::string_view name) const = 0;
+  // The body: points into the receive buffer; null when no Content-length was read.
+  virtual const char* GetBody() const = 0;
+  // The Content-length; -1 when none was read.
+  virtual int GetContentLength() const = 0;
+  // The decoded value of the first query parameter of that name (names
+  // compared in lower case); null when absent.
+  virtual const std::string* GetParam(std::string_view name) const = 0;
+  // The request target as received.
+  virtual const std::string& GetURL() const = 0;
+  // A complete reply with a canned page; text is the argument of the 404
+  // and 405 pages. Marks the connection for closing.
+  virtual bool SendCannedMsg(int code, const std::string& text = std::string()) = 0;
+  // Status line and general header lines; the caller ends the header block.
+  virtual bool SendReplyHeader(int code, const std::string& extension) = 0;
+  // Sends the text completely.
+  virtual bool SendData(std::string_view text) = 0;
+  virtual bool SendOK() = 0;
+  // A complete reply with the content of a file.
+  virtual bool SendFile(const std::string& path) = 0;
+
+ protected:
+  ~HttpRequest() = default;
+};

@@ -1,0 +1,24 @@
+// The configuration key "SOFTWARE\Tarnwick Software\Docuvelle\Server" and
+// the document id counter kept in it. Each routine opens the key, does its
+// one operation and closes it again.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "server/shell/ServerSettings.h"
+
+constexpr const char* kConfigKeyPath = "SOFTWARE\\Tarnwick Software\\Docuvelle\\Server";
+
+// Fills the settings from the key; true when the configuration is complete.
+bool ReadSettings(ServerSettings& settings);
+
+// The cached document id counter, and its update (cached even when the
+// write fails; true when "FileId" was written).
+int GetFileId();
+bool SetFileId(int id);
+
+int RegReadDword(const std::string& name, int defaultValue);
+std::string RegReadString(const std::string& name);
+bool RegWriteDword(const std::string& name, int value);
+bool RegDeleteSetting(const std::string& name);

@@ -1,0 +1,36 @@
+// The server's settings record, read from the configuration key at
+// start-up (ReadSettings) and readable from the whole server. Read-only
+// after start-up except FileId.
+#pragma once
+
+#include <string>
+
+struct ServerSettings {
+  std::string DataPath;
+  std::string MainPath;
+  std::string GSPath;
+  std::string webFolder;      // MainPath + "/webdocs/"
+  std::string accessLogPath;  // MainPath + "/zanduServer.log"
+  std::string defaultPage = "default.html";
+  std::string fallbackPage = "bogus.html";
+  int port = 80;
+  int FileId = -1;
+
+  // The configuration key held "firstTime" at start-up: the stores may be
+  // created only on this first start after an installation.
+  bool firstTimePresent = false;
+
+  // Built in; nothing in the system changes them.
+  int MaxConnects = 100;
+  int IdleTimeout = 600;  // seconds
+  int SweepPeriod = 60;   // seconds
+  bool AccessLogEnabled = true;
+  bool StatusEnabled = true;
+  bool VerboseStatus = false;
+  bool ResolveClientNames = false;
+  bool TrayActivity = true;
+  bool RequireAuthentication = false;
+};
+
+// The one settings record of the process (held for the application object).
+ServerSettings& Settings();

@@ -1,0 +1,32 @@
+// The inverted index "words.gdbm" in the data folder: for every word, the
+// ids of the documents that hold it. Shared by the indexer thread (writer)
+// and the main thread (reader): every operation runs under the lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/stores/IndexFile.h"
+#include "server/stores/WordEntry.h"
+
+class Dictionary {
+ public:
+  // Opens dataFolder + "/words.gdbm", creating it only when mayCreate.
+  Dictionary(const std::string& dataFolder, bool mayCreate);
+  virtual ~Dictionary();
+
+  bool opened() const { return opened_; }
+
+  // Records the id for every word (maximal run of ASCII letters) of the
+  // text. Passes StoreException on; words before the failure stay recorded.
+  void parseString(const char* text, std::int32_t documentId);
+  // The record of the word, or none when it is not in the file.
+  std::unique_ptr<WordEntry> Find(const char* word, int length);
+
+ private:
+  IndexFile file_;
+  std::mutex lock_;
+  bool opened_ = false;
+};

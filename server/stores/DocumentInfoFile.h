@@ -1,0 +1,27 @@
+// "docTitles.gdbm": title and submission time of every stored document.
+// Used from the main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/stores/DocumentInfo.h"
+#include "server/stores/IndexFile.h"
+
+class DocumentInfoFile {
+ public:
+  DocumentInfoFile() = default;
+  virtual ~DocumentInfoFile();
+
+  bool Open(const std::string& path, bool mayCreate);
+  // Stores (or replaces) the record; false on a store failure.
+  bool Add(const std::string& title, std::int32_t documentId);
+  // The record, or none (logged at level 1).
+  std::unique_ptr<DocumentInfo> Find(std::int32_t documentId);
+  // Removes the record; a failure is silent.
+  void Delete(std::int32_t documentId);
+
+ private:
+  IndexFile file_;
+};

@@ -1,0 +1,1 @@
+#include "server/stores/IndexFile.h"

@@ -1,0 +1,6 @@
+#pragma once
+
+// Thrown by IndexFile::Fetch for an absent key; text is "Fetch() not found.".
+struct NotFoundException {
+  const char* text;
+};

@@ -1,0 +1,245 @@
+#include "tests/support/TestSupport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "docuvelle-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+int FreePort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  int port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
+}
+
+static fs::path FromEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set (run the tests through ctest)");
+  return value;
+}
+
+fs::path BuildDir() { return FromEnv("DOCUVELLE_BUILD_DIR"); }
+fs::path SourceDir() { return FromEnv("DOCUVELLE_SOURCE_DIR"); }
+fs::path ServerProgram() { return BuildDir() / "server" / "shell" / "Docuvelle"; }
+fs::path SetupProgram() { return BuildDir() / "setup" / "Setup"; }
+
+RegValue RegValue::Text(const std::string& name, const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  return {name, "\"" + escaped + "\""};
+}
+
+RegValue RegValue::Dword(const std::string& name, unsigned value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "dword:%08x", value);
+  return {name, text};
+}
+
+void WriteRegistry(const fs::path& file, const std::string& keyPath, const std::vector<RegValue>& values) {
+  std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" + keyPath + "]\n";
+  for (const RegValue& value : values) text += "\"" + value.name + "\"=" + value.line + "\n";
+  WriteFile(file, text);
+}
+
+Process::Process(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd,
+                 const std::map<std::string, std::string>& env, const std::string& stdinText) {
+  static int counter = 0;
+  std::string stem = "process-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  outFile_ = fs::temp_directory_path() / (stem + ".out");
+  errFile_ = fs::temp_directory_path() / (stem + ".err");
+  inFile_ = fs::temp_directory_path() / (stem + ".in");
+  WriteFile(inFile_, stdinText);
+
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    std::string name = text.substr(0, text.find('='));
+    if (env.count(name) == 0) environment.push_back(text);
+  }
+  for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    int in = ::open(inFile_.c_str(), O_RDONLY);
+    int out = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+}
+
+Process::~Process() {
+  if (Running()) {
+    ::kill(pid_, SIGKILL);
+    Wait(std::chrono::seconds(10));
+  }
+  std::error_code ignored;
+  fs::remove(outFile_, ignored);
+  fs::remove(errFile_, ignored);
+  fs::remove(inFile_, ignored);
+}
+
+void Process::Signal(int signal) {
+  if (status_ == -1) ::kill(pid_, signal);
+}
+
+int Process::Wait(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (status_ == -1) {
+    int raw = 0;
+    pid_t done = ::waitpid(pid_, &raw, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+bool Process::Running() { return status_ == -1 && Wait(std::chrono::milliseconds(0)) == -1; }
+
+std::string Process::Stdout() const { return ReadFile(outFile_); }
+std::string Process::Stderr() const { return ReadFile(errFile_); }
+
+static int ConnectLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool WaitForPort(int port, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int fd = ConnectLoopback(port);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string RawHttp(int port, const std::string& request, std::chrono::milliseconds timeout) {
+  int fd = ConnectLoopback(port);
+  if (fd < 0) return {};
+  std::size_t sent = 0;
+  while (sent < request.size()) {
+    ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string reply;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  char buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, 100) <= 0) continue;
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return reply;
+}
+
+ServerSandbox::ServerSandbox() : port_(FreePort()) {
+  fs::create_directories(WebFolder());
+  fs::create_directories(DataFolder());
+  WriteRegistry(RegistryFile(), "SOFTWARE\\Tarnwick Software\\Docuvelle\\Server",
+                {RegValue::Text("MainPath", MainFolder().string()),
+                 RegValue::Text("DataPath", DataFolder().string()),
+                 RegValue::Text("GSPath", "/usr/share/ghostscript"),
+                 RegValue::Dword("PortNumber", 80), RegValue::Dword("FileId", 1),
+                 RegValue::Dword("FirstTime", 1)});
+}
+
+std::map<std::string, std::string> ServerSandbox::Env() const {
+  return {{"DOCUVELLE_REGISTRY", RegistryFile().string()}};
+}
+
+void ServerSandbox::InstallWebDocs() const {
+  for (const char* name : {"default.html", "searchForm.htm", "dvlban1.gif"}) {
+    fs::path source = SourceDir() / "webdocs" / name;
+    if (fs::exists(source)) fs::copy_file(source, WebFolder() / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+std::unique_ptr<Process> ServerSandbox::StartServer(const std::vector<std::string>& extraArgs) const {
+  std::vector<std::string> args{"-port", std::to_string(port_)};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  auto process = std::make_unique<Process>(ServerProgram(), args, Root(), Env());
+  WaitForPort(port_);
+  return process;
+}
+
+}  // namespace testsupport

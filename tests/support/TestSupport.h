@@ -1,0 +1,113 @@
+// Test helpers: sandboxes in temporary folders, the real programs started
+// with the DOCUVELLE_* variables, and loopback clients.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path);
+void WriteFile(const fs::path& path, const std::string& content);
+
+// A TCP port on 127.0.0.1 that nothing listens on right now.
+int FreePort();
+
+// Paths of the built programs and of the source tree (from the variables
+// DOCUVELLE_BUILD_DIR and DOCUVELLE_SOURCE_DIR that CTest sets).
+fs::path BuildDir();
+fs::path SourceDir();
+fs::path ServerProgram();  // build/server/shell/Docuvelle
+fs::path SetupProgram();   // build/setup/Setup
+
+// One value of a registry file written by a test.
+struct RegValue {
+  std::string name;
+  std::string line;  // what follows "name"= in the export format
+  static RegValue Text(const std::string& name, const std::string& text);
+  static RegValue Dword(const std::string& name, unsigned value);
+};
+// Writes a registry file holding one key with the values.
+void WriteRegistry(const fs::path& file, const std::string& keyPath, const std::vector<RegValue>& values);
+
+// A running program with its own environment, current folder, and standard
+// error and output captured in files.
+class Process {
+ public:
+  Process(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd,
+          const std::map<std::string, std::string>& env, const std::string& stdinText = "");
+  ~Process();  // kills the program if it still runs
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  int Pid() const { return pid_; }
+  void Signal(int signal);
+  // The exit status (or 128 + signal), or -1 when it did not end in time.
+  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  bool Running();
+  std::string Stdout() const;
+  std::string Stderr() const;
+
+ private:
+  int pid_ = -1;
+  int status_ = -1;
+  fs::path outFile_;
+  fs::path errFile_;
+  fs::path inFile_;
+};
+
+// True when a TCP connection to 127.0.0.1:port succeeds within the timeout.
+bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Sends the bytes on a fresh connection and returns everything the server
+// sends back until it closes the connection (or the timeout passes).
+std::string RawHttp(int port, const std::string& request,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// A server sandbox: a main folder with webdocs, a data folder and a
+// registry file holding the first-start values of a fresh installation.
+class ServerSandbox {
+ public:
+  ServerSandbox();
+  const fs::path& Root() const { return dir_.Path(); }
+  fs::path MainFolder() const { return Root() / "main"; }
+  fs::path WebFolder() const { return MainFolder() / "webdocs"; }
+  fs::path DataFolder() const { return Root() / "data"; }
+  fs::path RegistryFile() const { return Root() / "registry.reg"; }
+  fs::path LogFile() const { return Root() / "Docuvelle Log.txt"; }
+  fs::path AccessLog() const { return MainFolder() / "zanduServer.log"; }
+  int Port() const { return port_; }
+  // The variables that point the programs at this sandbox.
+  std::map<std::string, std::string> Env() const;
+  // Copies the project's web documents into the web folder.
+  void InstallWebDocs() const;
+  // Starts the server (current folder: the sandbox root) on Port() and
+  // waits until it listens; extraArgs follow "-port N".
+  std::unique_ptr<Process> StartServer(const std::vector<std::string>& extraArgs = {}) const;
+
+ private:
+  TempDir dir_;
+  int port_;
+};
+
+}  // namespace testsupport
