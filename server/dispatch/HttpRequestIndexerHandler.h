@@ -1,0 +1,3 @@
+#pragma once
+// (placeholder until the intake handler is written)
+class HttpRequestIndexerHandler {};

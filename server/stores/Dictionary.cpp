@@ -1,0 +1,4 @@
+#include "server/stores/Dictionary.h"
+
+// (placeholder until the dictionary is written)
+Dictionary::~Dictionary() = default;

@@ -1,0 +1,4 @@
+#include "server/stores/DocumentInfoFile.h"
+
+// (placeholder until the document information file is written)
+DocumentInfoFile::~DocumentInfoFile() = default;
