@@ -1,5 +1,6 @@
 #include "server/dispatch/ZanduDispatcher.h"
 
+#include "server/dispatch/HttpRequestIndexerHandler.h"
 #include "server/shell/ServerSettings.h"
 
 // (placeholder until the dispatcher is written: opens nothing, routes nothing)
