@@ -1,4 +1,60 @@
 #include "server/stores/Dictionary.h"
 
-// (placeholder until the dictionary is written)
-Dictionary::~Dictionary() = default;
+#include <unordered_set>
+
+#include "server/shell/ServerLog.h"
+
+namespace {
+
+// Only the 52 ASCII letters make words; every other byte separates them.
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate) {
+  opened_ = file_.Open(dataFolder + "/words.gdbm", mayCreate);
+  if (!opened_) LogMessage(0, "Dictionary::Dictionary - open dictionary failed %s.", file_.errorText());
+}
+
+Dictionary::~Dictionary() {
+  std::lock_guard<std::mutex> guard(lock_);
+  file_.Close();
+}
+
+void Dictionary::parseString(const char* text, std::int32_t documentId) {
+  if (text == nullptr) return;
+  std::lock_guard<std::mutex> guard(lock_);
+  // A word repeated in the run needs neither a second fetch nor a write.
+  std::unordered_set<std::string_view> handled;
+  const char* position = text;
+  while (true) {
+    while (*position != '\0' && !IsLetter(*position)) ++position;
+    if (*position == '\0') return;
+    const char* start = position;
+    while (IsLetter(*position)) ++position;
+    const std::string_view word(start, static_cast<std::size_t>(position - start));
+    if (handled.insert(word).second) addWord(word, documentId);
+  }
+}
+
+void Dictionary::addWord(std::string_view word, std::int32_t documentId) {
+  const IndexDatum key(word.data(), static_cast<int>(word.size()));
+  WordEntry entry(word.data(), static_cast<int>(word.size()));
+  try {
+    entry = WordEntry(key, file_.Fetch(key));
+  } catch (const NotFoundException&) {
+    // A new word: the entry starts without ids.
+  }
+  if (entry.AddDocument(documentId)) file_.Store(entry.Key(), entry.Value());
+}
+
+std::unique_ptr<WordEntry> Dictionary::Find(const char* word, int length) {
+  if (word == nullptr || length <= 0) return nullptr;
+  const IndexDatum key(word, length);
+  std::lock_guard<std::mutex> guard(lock_);
+  try {
+    return std::make_unique<WordEntry>(key, file_.Fetch(key));
+  } catch (const NotFoundException&) {
+    return nullptr;
+  }
+}

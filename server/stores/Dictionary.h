@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "server/stores/IndexFile.h"
 #include "server/stores/WordEntry.h"
@@ -14,8 +15,11 @@
 class Dictionary {
  public:
   // Opens dataFolder + "/words.gdbm", creating it only when mayCreate.
+  // A failure is logged and leaves opened() false.
   Dictionary(const std::string& dataFolder, bool mayCreate);
   virtual ~Dictionary();
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
 
   bool opened() const { return opened_; }
 
@@ -26,6 +30,9 @@ class Dictionary {
   std::unique_ptr<WordEntry> Find(const char* word, int length);
 
  private:
+  // Adds the id to the word's record, writing it only when the id is new.
+  void addWord(std::string_view word, std::int32_t documentId);
+
   IndexFile file_;
   std::mutex lock_;
   bool opened_ = false;

@@ -1,5 +1,5 @@
 // "docTitles.gdbm": title and submission time of every stored document.
-// Used from the main thread only.
+// Used from the main thread only, so it has no lock.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,14 @@
 class DocumentInfoFile {
  public:
   DocumentInfoFile() = default;
-  virtual ~DocumentInfoFile();
+  virtual ~DocumentInfoFile();  // closes the file
+  DocumentInfoFile(const DocumentInfoFile&) = delete;
+  DocumentInfoFile& operator=(const DocumentInfoFile&) = delete;
 
+  // Opens the file, creating it only when mayCreate; a failure is logged.
   bool Open(const std::string& path, bool mayCreate);
-  // Stores (or replaces) the record; false on a store failure.
+  // Stores (or replaces) the record stamped with the current time; false,
+  // logged, on a store failure.
   bool Add(const std::string& title, std::int32_t documentId);
   // The record, or none (logged at level 1).
   std::unique_ptr<DocumentInfo> Find(std::int32_t documentId);

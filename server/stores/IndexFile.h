@@ -1,6 +1,7 @@
 // One gdbm database file with open, store, fetch, delete and close on
 // opaque byte-string keys and values. Never logs: failures leave a text in
-// errorText (Open, Delete) or throw (Store, Fetch).
+// errorText (Open, Delete) or throw (Store, Fetch). No lock: the owner
+// makes sure one thread at a time uses it.
 #pragma once
 
 #include <gdbm.h>
@@ -13,21 +14,35 @@
 
 class IndexFile {
  public:
-  IndexFile();
-  virtual ~IndexFile();  // frees the name only; the owner calls Close first
+  IndexFile() = default;
+  // The owner calls Close; a database still open here is closed so that
+  // its handle and file lock are never leaked.
+  virtual ~IndexFile();
+  IndexFile(const IndexFile&) = delete;  // thrown texts point into errorText
+  IndexFile& operator=(const IndexFile&) = delete;
 
+  // Opens the file for reading and writing; a missing file is created only
+  // when mayCreate. False with errorText set on failure.
   bool Open(const std::string& path, bool mayCreate);
-  void Store(const IndexDatum& key, const IndexDatum& value);  // throws StoreException
-  IndexDatum Fetch(const IndexDatum& key);                      // throws NotFoundException
+  // Stores or replaces the value; throws StoreException (text: errorText).
+  void Store(const IndexDatum& key, const IndexDatum& value);
+  // A copy of the stored value; throws NotFoundException when absent.
+  IndexDatum Fetch(const IndexDatum& key);
+  // False with errorText set when the key could not be deleted.
   bool Delete(const IndexDatum& key);
   void Close();
 
+  // The text of the last failure; empty before the first.
   const char* errorText() const { return errorText_; }
+  const std::string& FileName() const { return fileName_; }
 
  private:
+  // Formats into errorText; a longer text is cut, never written past it.
+  void SetErrorText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
   GDBM_FILE database_ = nullptr;
   std::string fileName_;
-  int blockSize_ = 512;
-  int cacheSize_ = 100;
+  int blockSize_ = 512;  // only matters when gdbm creates the file
+  int cacheSize_ = 100;  // buckets kept in memory
   char errorText_[1000] = {};
 };

@@ -10,12 +10,17 @@
 
 class WordEntry {
  public:
+  // A word with no ids yet.
   WordEntry(const char* word, int length);
   // From a fetched record: the word from the key, value size / 4 ids.
   WordEntry(const IndexDatum& key, const IndexDatum& value);
   virtual ~WordEntry() = default;
+  WordEntry(const WordEntry&) = default;
+  WordEntry& operator=(const WordEntry&) = default;
+  WordEntry(WordEntry&&) = default;
+  WordEntry& operator=(WordEntry&&) = default;
 
-  virtual IndexDatum Key() const;    // the word's bytes
+  virtual IndexDatum Key() const;    // the word's bytes, no terminator
   virtual IndexDatum Value() const;  // the ids, 4 little-endian bytes each
 
   // Appends the id unless it is there already; true when appended.
@@ -27,4 +32,7 @@ class WordEntry {
  private:
   std::string word_;
   std::vector<std::int32_t> ids_;
+  // Documents are indexed in id order, so a word's ids are nearly always
+  // ascending; while they are, a larger new id needs no search.
+  bool ascending_ = true;
 };
