@@ -13,7 +13,12 @@
 // Results are errno values: 0 on success, ENOENT for a missing key or
 // value, ERANGE when a value does not fit the caller's buffer (the
 // counterpart of "more data"), ENOTEMPTY for a key that still has subkeys,
-// or the error of the failed file operation.
+// EINVAL for a name the file cannot hold (an empty path component, a line
+// break) or a registry file that cannot be parsed, or the error of the
+// failed file operation.
+//
+// A missing file is an empty registry; its folder is created by the first
+// change. A key exists when the file names it or one of its subkeys.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +53,7 @@ class RegistryKey {
   static int DeleteKey(const std::string& path);
 
   // Reads a value. capacity is the caller's buffer size in bytes: a value
-  // larger than that gives ERANGE and no data.
+  // larger than that gives ERANGE, its type and no data.
   int Query(const std::string& name, std::size_t capacity, RegistryValue* value) const;
   int Set(const std::string& name, std::uint32_t type, const void* data, std::size_t size);
   int SetDword(const std::string& name, std::uint32_t value);
