@@ -1,0 +1,211 @@
+#include "server/stores/Dictionary.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/stores/StoresSandbox.h"
+
+namespace {
+
+using Ids = std::vector<std::int32_t>;
+
+std::string IdBytes(const Ids& ids) {
+  std::string bytes;
+  for (std::int32_t id : ids) bytes += std::string(IndexDatum(id).GetVal(), 4);
+  return bytes;
+}
+
+TEST(WordEntryTest, ReadsWordAndIdsFromARecord) {
+  const std::string value = IdBytes({3, 7, 70000});
+  const WordEntry entry(IndexDatum("word", 4), IndexDatum(value.data(), static_cast<int>(value.size())));
+  EXPECT_EQ(entry.Word(), "word");
+  EXPECT_EQ(entry.Ids(), (Ids{3, 7, 70000}));
+  EXPECT_EQ(std::string(entry.Key().GetVal(), entry.Key().GetSize()), "word");
+  EXPECT_EQ(std::string(entry.Value().GetVal(), entry.Value().GetSize()), value);
+}
+
+TEST(WordEntryTest, AddDocumentKeepsEachIdOnceInFirstRecordedOrder) {
+  struct Case {
+    Ids stored;
+    std::int32_t added;
+    bool appended;
+  };
+  const Case cases[] = {
+      {{}, 5, true},         {{3, 7}, 7, false}, {{3, 7}, 3, false}, {{3, 7}, 9, true},
+      {{3, 7}, 5, true},     {{9, 2}, 9, false},  // out of order: a larger id may already be there
+      {{9, 2}, 10, true},    {{9, 2}, 2, false},
+  };
+  for (const Case& c : cases) {
+    const std::string value = IdBytes(c.stored);
+    WordEntry entry(IndexDatum("w", 1), IndexDatum(value.data(), static_cast<int>(value.size())));
+    EXPECT_EQ(entry.AddDocument(c.added), c.appended) << "adding " << c.added;
+    Ids expected = c.stored;
+    if (c.appended) expected.push_back(c.added);
+    EXPECT_EQ(entry.Ids(), expected);
+  }
+}
+
+TEST(WordEntryTest, OutOfOrderAppendStillFindsLaterDuplicates) {
+  WordEntry entry("w", 1);
+  EXPECT_TRUE(entry.AddDocument(8));
+  EXPECT_TRUE(entry.AddDocument(4));
+  EXPECT_TRUE(entry.AddDocument(6));
+  EXPECT_FALSE(entry.AddDocument(8));
+  EXPECT_EQ(entry.Ids(), (Ids{8, 4, 6}));
+}
+
+// Parses the text as document 5 into a fresh dictionary and gives every
+// record the file then holds.
+std::map<std::string, std::string> RecordsOfText(const char* text) {
+  StoresSandbox fresh;
+  {
+    Dictionary dictionary(fresh.Path().string(), true);
+    EXPECT_TRUE(dictionary.opened());
+    dictionary.parseString(text, 5);
+  }
+  return StoresSandbox::AllRecords(fresh.File("words.gdbm"));
+}
+
+TEST(DictionaryWordsTest, WordsAreMaximalRunsOfAsciiLetters) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"abc, de1f", {"abc", "de", "f"}},
+      {"", {}},
+      {"12 ,.;\t\r\n-_~\x7F", {}},
+      {"x", {"x"}},
+      {"the cat the cat the", {"the", "cat"}},
+      {"Hello WORLD hello", {"Hello", "WORLD", "hello"}},  // no case folding
+      {"caf\xE9s na\xEFve \xC3\xA9t\xC3\xA9", {"caf", "s", "na", "ve", "t"}},
+      {"[a]`b{c}@d", {"a", "b", "c", "d"}},  // the bytes around the letter ranges
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> expected;
+    for (const std::string& word : c.words) expected[word] = IdBytes({5});
+    EXPECT_EQ(RecordsOfText(c.text), expected) << "text: " << c.text;
+  }
+}
+
+class DictionaryTest : public ::testing::Test {
+ protected:
+  std::string WordsFile() const { return sandbox.File("words.gdbm"); }
+  Ids Lookup(const std::string& word) {
+    auto entry = dictionary->Find(word.data(), static_cast<int>(word.size()));
+    return entry ? entry->Ids() : Ids{};
+  }
+
+  StoresSandbox sandbox;
+  std::unique_ptr<Dictionary> dictionary = std::make_unique<Dictionary>(sandbox.Path().string(), true);
+};
+
+TEST_F(DictionaryTest, IdsAreStoredOnceInFirstRecordedOrder) {
+  ASSERT_TRUE(dictionary->opened());
+  dictionary->parseString("word", 3);
+  dictionary->parseString("word", 7);
+  dictionary->parseString("word", 3);
+  EXPECT_EQ(Lookup("word"), (Ids{3, 7}));
+
+  dictionary.reset();
+  EXPECT_EQ(StoresSandbox::RawValue(WordsFile(), "word"), std::string("\x03\0\0\0\x07\0\0\0", 8));
+}
+
+TEST_F(DictionaryTest, FindGivesStoredIdsOrNoneWithoutLogging) {
+  dictionary->parseString("alpha beta", 1);
+  dictionary->parseString("beta gamma", 2);
+  EXPECT_EQ(Lookup("beta"), (Ids{1, 2}));
+  EXPECT_EQ(dictionary->Find("beta", 4)->Word(), "beta");
+  EXPECT_EQ(dictionary->Find("absent", 6), nullptr);
+  EXPECT_EQ(dictionary->Find("bet", 3), nullptr);
+  EXPECT_EQ(dictionary->Find("beta", 0), nullptr);
+  EXPECT_EQ(sandbox.Log(), "");
+}
+
+TEST_F(DictionaryTest, MissingFileWithoutMayCreateIsLoggedAndNotCreated) {
+  const testsupport::TempDir emptyFolder;
+  const Dictionary notCreated(emptyFolder.Path().string(), false);
+  EXPECT_FALSE(notCreated.opened());
+  EXPECT_FALSE(std::filesystem::exists(emptyFolder.Path() / "words.gdbm"));
+  const std::string expected = ",0, Dictionary::Dictionary - open dictionary failed IndexFile::Open - File:" +
+                               (emptyFolder.Path() / "words.gdbm").string() + " does not exist.\n";
+  EXPECT_NE(sandbox.Log().find(expected), std::string::npos) << sandbox.Log();
+}
+
+// Lowers the limit on the size of files this process writes, so gdbm's
+// next growth of the file fails the way a full disk makes it fail.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit lowered{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_;
+};
+
+TEST_F(DictionaryTest, StoreFailurePassesThroughAndReleasesTheLock) {
+  ASSERT_TRUE(dictionary->opened());
+  const std::string text = "short words " + std::string(200000, 'z') + " after";
+  {
+    const FileSizeLimit limit(std::filesystem::file_size(WordsFile()) + 16384);
+    try {
+      dictionary->parseString(text.c_str(), 1);
+      FAIL() << "no exception";
+    } catch (const StoreException& failure) {
+      EXPECT_STREQ(failure.text,
+                   (std::string("IndexFile::Store() - Item not inserted. ") + gdbm_strerror(GDBM_FILE_WRITE_ERROR) + "\n")
+                       .c_str());
+    }
+  }
+  // The lock was released on the way out: a lookup does not wait forever.
+  EXPECT_EQ(dictionary->Find("after", 5), nullptr);
+}
+
+TEST_F(DictionaryTest, RecordingAndLookingUpFromTwoThreads) {
+  constexpr int kDocuments = 200;
+  std::atomic<bool> writing{true};
+  std::thread indexer([&] {
+    for (std::int32_t id = 1; id <= kDocuments; ++id) {
+      // Every document shares "common" and has a word of its own.
+      std::string own = "own";
+      for (std::int32_t rest = id; rest > 0; rest /= 26) own += static_cast<char>('a' + rest % 26);
+      dictionary->parseString(("common " + own + " common").c_str(), id);
+    }
+    writing = false;
+  });
+
+  int inconsistent = 0;
+  do {
+    const Ids seen = Lookup("common");
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      if (seen[i] != static_cast<std::int32_t>(i) + 1) ++inconsistent;
+    }
+  } while (writing);
+  indexer.join();
+
+  EXPECT_EQ(inconsistent, 0);
+  Ids all(kDocuments);
+  for (int i = 0; i < kDocuments; ++i) all[i] = i + 1;
+  EXPECT_EQ(Lookup("common"), all);
+  EXPECT_EQ(Lookup("ownb"), (Ids{1}));
+  EXPECT_EQ(Lookup("ownsh"), (Ids{kDocuments}));
+}
+
+}  // namespace
