@@ -1,3 +1,36 @@
+// The intake handler "indexer": stores a submitted document under the next
+// document id, records its title, queues it for the indexer thread and
+// answers with the id. It owns the indexer thread: attaching the handler to
+// the dispatcher starts it, destroying the handler stops it after
+// everything queued is indexed.
 #pragma once
-// (placeholder until the intake handler is written)
-class HttpRequestIndexerHandler {};
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/dispatch/HttpRequestHandler.h"
+#include "server/indexing/IndexerThread.h"
+
+class HttpRequestIndexerHandler : public HttpRequestHandler {
+ public:
+  HttpRequestIndexerHandler() = default;
+  ~HttpRequestIndexerHandler() override;
+
+  // Reads the next document id, reloads the queue's entry files and
+  // starts the indexer thread.
+  void SetDispatcher(ZanduDispatcher* dispatcher) override;
+  const char* GetName() const override { return "indexer"; }
+  // Takes the body as the document and the "title" parameter as its title.
+  void HandleRequest(HttpRequest& request) override;
+
+ private:
+  bool DocumentPathUsable(const std::string& path) const;
+  // Writes the body to the next id's document file and advances the id;
+  // the file's path, or none (logged, nothing left behind).
+  std::optional<std::string> storeFile(const char* body, int length);
+  void SendReply(HttpRequest& request, std::int32_t id);
+
+  std::int32_t nextDocumentId_ = 0;
+  IndexerThread indexer_;
+};

@@ -1,13 +1,51 @@
 #include "server/dispatch/ZanduDispatcher.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "server/dispatch/HttpRequestIndexerHandler.h"
+#include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 
-// (placeholder until the dispatcher is written: opens nothing, routes nothing)
-ZanduDispatcher::ZanduDispatcher() : dataFolder_(Settings().DataPath) {}
-ZanduDispatcher::~ZanduDispatcher() = default;
-bool ZanduDispatcher::Dispatch(const std::string&, HttpRequest&) { return false; }
-std::optional<std::string> ZanduDispatcher::GetDocumentPath(int) { return std::nullopt; }
-std::optional<std::string> ZanduDispatcher::GetDocumentPath(const std::string&) { return std::nullopt; }
-bool ZanduDispatcher::Init() { return true; }
-void ZanduDispatcher::Push(HttpRequestHandler*) {}
+ZanduDispatcher::ZanduDispatcher() : HandlerList(this), dataFolder_(Settings().DataPath) {
+  SetViewHandler(&searchHandler_);
+}
+
+// The intake handler goes first: its indexer thread writes into the
+// dictionary until everything queued is indexed.
+ZanduDispatcher::~ZanduDispatcher() {
+  indexerHandler_.reset();
+  dictionary_.reset();
+}
+
+bool ZanduDispatcher::Init() {
+  const bool mayCreate = Settings().firstTimePresent;
+  dictionary_ = std::make_unique<Dictionary>(dataFolder_, mayCreate);
+  if (!dictionary_->opened()) {
+    LogMessage(0, "ZanduDispatcher::Init() - open of dictionary failed. Filepath [%s]", dataFolder_.c_str());
+    return false;
+  }
+  indexerHandler_ = std::make_unique<HttpRequestIndexerHandler>();
+  Push(&searchHandler_);
+  Push(indexerHandler_.get());
+
+  const std::string titlesPath = dataFolder_ + "/docTitles.gdbm";
+  if (!documentInfoFile_.Open(titlesPath, mayCreate)) {
+    LogMessage(0, "ZanduDispatcher::Init() - open of document titles file %s failed.", titlesPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ZanduDispatcher::GetDocumentPath(int id) {
+  char idText[35];
+  std::snprintf(idText, sizeof idText, "%d", id);
+  return GetDocumentPath(std::string(idText));
+}
+
+// Leading zeros stay: "007" and "7" name different files.
+std::optional<std::string> ZanduDispatcher::GetDocumentPath(const std::string& idText) {
+  if (idText.empty()) return std::nullopt;
+  if (!std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return dataFolder_ + "/" + idText + ".ps";
+}

@@ -16,16 +16,19 @@ class HttpRequestIndexerHandler;
 
 class ZanduDispatcher : public HandlerList {
  public:
-  // Copies the data folder from the settings.
+  // Copies the data folder from the settings; opens nothing yet.
   ZanduDispatcher();
+  // Stops the indexer thread (waiting until everything queued is indexed),
+  // then closes the stores.
   ~ZanduDispatcher() override;
 
-  bool Dispatch(const std::string& target, HttpRequest& request) override;
   // The stored document's path: data folder, "/", the decimal id, ".ps";
   // none for an id text that is not all digits.
   virtual std::optional<std::string> GetDocumentPath(int id);
   virtual std::optional<std::string> GetDocumentPath(const std::string& idText);
-  // Opens the stores and registers the handlers.
+  // Opens the stores and registers the search handler, then the intake
+  // handler (which starts the indexer thread). False (logged) when a store
+  // cannot be opened.
   virtual bool Init();
 
   Dictionary* GetDictionary() const { return dictionary_.get(); }
@@ -33,8 +36,6 @@ class ZanduDispatcher : public HandlerList {
   const std::string& DataFolder() const { return dataFolder_; }
 
  private:
-  void Push(HttpRequestHandler* handler);
-
   std::unique_ptr<Dictionary> dictionary_;
   std::string dataFolder_;
   DocumentInfoFile documentInfoFile_;

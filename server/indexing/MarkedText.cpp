@@ -1,0 +1,88 @@
+#include "server/indexing/MarkedText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// The keywords begin this many bytes after their marker (the marker's CR LF).
+constexpr std::size_t kKeywordsGap = 2;
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Like atoi, but a number beyond the int range saturates instead of
+// being undefined.
+int ParseCInteger(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsCSpace(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  std::int64_t value = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    value = std::min<std::int64_t>(value * 10 + (text[at] - '0'), std::int64_t{INT_MAX} + 1);
+  }
+  if (negative) return static_cast<int>(std::max<std::int64_t>(-value, INT_MIN));
+  return static_cast<int>(std::min<std::int64_t>(value, INT_MAX));
+}
+
+// The bytes between the end of the first marker and the first CR LF after
+// it, or none.
+std::optional<std::string_view> MarkedLine(std::string_view text, std::string_view marker) {
+  std::size_t start = text.find(marker);
+  if (start == std::string_view::npos) return std::nullopt;
+  std::size_t end = text.find(kLineEnd, start);
+  if (end == std::string_view::npos) return std::nullopt;
+  start += marker.size();
+  return text.substr(start, end - start);
+}
+
+}  // namespace
+
+void MarkedText::LowerCase(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+std::optional<std::string> MarkedText::Title(std::string_view text) {
+  std::optional<std::string_view> line = MarkedLine(text, kTitleMarker);
+  if (!line) return std::nullopt;
+  std::string title(*line);
+  LowerCase(title);
+  return title;
+}
+
+std::optional<int> MarkedText::KeywordsSize(std::string_view text) {
+  std::optional<std::string_view> line = MarkedLine(text, kKeywordsSizeMarker);
+  if (!line) return std::nullopt;
+  return ParseCInteger(*line);
+}
+
+std::optional<std::string> MarkedText::KeywordsContent(std::string_view text, int size) {
+  std::size_t marker = text.find(kKeywordsContentMarker);
+  if (marker == std::string_view::npos) return std::nullopt;
+  std::size_t start = marker + kKeywordsContentMarker.size() + kKeywordsGap;
+  if (size < 1 || start >= text.size()) return std::string();
+  std::string keywords(text.substr(start, static_cast<std::size_t>(size)));
+  LowerCase(keywords);
+  std::replace_if(keywords.begin(), keywords.end(), [](char c) { return c == '\r' || c == '\n' || c == '%'; }, ' ');
+  return keywords;
+}
+
+std::vector<std::string> MarkedText::TextRuns(std::string_view text) {
+  std::vector<std::string> runs;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t marker = text.find(kTextLineMarker, at);
+    if (marker == std::string_view::npos) break;
+    std::size_t start = marker + kTextLineMarker.size();
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) break;
+    runs.emplace_back(text.substr(start, end - start));
+    LowerCase(runs.back());
+    at = end + 1;
+  }
+  return runs;
+}

@@ -1,0 +1,42 @@
+#include "server/indexing/QueueThread.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "server/shell/ServerLog.h"
+
+namespace {
+constexpr std::chrono::milliseconds kStopCheckPeriod(50);
+}
+
+int QueueThread::ThreadMain(QueueThread* thread) {
+  if (thread == nullptr) return 1;
+  thread->Start();
+  return 0;
+}
+
+bool QueueThread::Launch() {
+  try {
+    worker_ = std::thread(&QueueThread::ThreadMain, this);
+  } catch (const std::system_error& error) {
+    LogMessage(0, "QueueThread::Launch() - the worker thread could not be started. %s", error.what());
+    return false;
+  }
+  return true;
+}
+
+void QueueThread::Add(const std::string& path, std::int32_t documentId, bool stop) {
+  queue_.Add(QueueEntry(path, documentId, stop));
+}
+
+void QueueThread::Shutdown() {
+  if (!worker_.joinable()) return;
+  Add(std::string(), 0, true);
+  while (!IsStopped()) std::this_thread::sleep_for(kStopCheckPeriod);
+  worker_.join();
+}
+
+void QueueThread::SetStopped(bool stopped) {
+  std::lock_guard<std::mutex> guard(lock_);
+  stopped_.store(stopped);
+}
