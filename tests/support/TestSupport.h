@@ -110,4 +110,22 @@ class ServerSandbox {
   int port_;
 };
 
+// A fresh temporary folder that is also the current folder while the
+// object lives (the server log "Docuvelle Log.txt" of code under test lands
+// in it and goes with it). For tests that run code writing the log.
+class TempCurrentDir {
+ public:
+  TempCurrentDir() : previous_(fs::current_path()) { fs::current_path(dir_.Path()); }
+  ~TempCurrentDir() { fs::current_path(previous_); }
+  TempCurrentDir(const TempCurrentDir&) = delete;
+  TempCurrentDir& operator=(const TempCurrentDir&) = delete;
+  const fs::path& Path() const { return dir_.Path(); }
+  // The server log's text; empty when nothing was logged.
+  std::string Log() const { return fs::exists(Path() / "Docuvelle Log.txt") ? ReadFile(Path() / "Docuvelle Log.txt") : ""; }
+
+ private:
+  TempDir dir_;
+  fs::path previous_;
+};
+
 }  // namespace testsupport
