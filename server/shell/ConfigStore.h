@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Registry.h"
 #include "server/shell/ServerSettings.h"
 
 constexpr const char* kConfigKeyPath = "SOFTWARE\\Tarnwick Software\\Docuvelle\\Server";
@@ -18,6 +19,13 @@ bool ReadSettings(ServerSettings& settings);
 int GetFileId();
 bool SetFileId(int id);
 
+// Opens the key; on failure logs "Error opening registry: ..." and shows the
+// key-open message box, every time (also while the server runs).
+std::optional<platform::RegistryKey> OpenConfigKey();
+
+// A number is the first four bytes of the value, little-endian, whatever
+// its type; a text must fit 261 bytes with its terminator. A value that
+// cannot be read gives the default or an empty text.
 int RegReadDword(const std::string& name, int defaultValue);
 std::string RegReadString(const std::string& name);
 bool RegWriteDword(const std::string& name, int value);

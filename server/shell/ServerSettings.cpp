@@ -5,9 +5,17 @@ ServerSettings& Settings() {
   return settings;
 }
 
-#include "server/shell/AppState.h"
-
-AppState& TheAppState() {
-  static AppState state;
-  return state;
+void ServerSettings::SetBuiltInValues() {
+  const ServerSettings defaults;
+  defaultPage = defaults.defaultPage;
+  fallbackPage = defaults.fallbackPage;
+  MaxConnects = defaults.MaxConnects;
+  IdleTimeout = defaults.IdleTimeout;
+  SweepPeriod = defaults.SweepPeriod;
+  AccessLogEnabled = defaults.AccessLogEnabled;
+  StatusEnabled = defaults.StatusEnabled;
+  VerboseStatus = defaults.VerboseStatus;
+  ResolveClientNames = defaults.ResolveClientNames;
+  TrayActivity = defaults.TrayActivity;
+  RequireAuthentication = defaults.RequireAuthentication;
 }

@@ -30,6 +30,9 @@ struct ServerSettings {
   bool ResolveClientNames = false;
   bool TrayActivity = true;
   bool RequireAuthentication = false;
+
+  // Puts the built-in values and the page names back to what they always are.
+  void SetBuiltInValues();
 };
 
 // The one settings record of the process (held for the application object).

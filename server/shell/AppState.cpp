@@ -1,0 +1,6 @@
+#include "server/shell/AppState.h"
+
+AppState& TheAppState() {
+  static AppState state;
+  return state;
+}

@@ -1,0 +1,42 @@
+#include "server/shell/CServerCommandLineInfo.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// The decimal value as atoi reads it (leading blanks, a sign, the digits
+// up to the first other character; 0 for none), held to the int range
+// instead of overflowing.
+int AtoiValue(const std::string& text) {
+  long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void CServerCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    bool isSwitch = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+    ParseParam(isSwitch ? arg.substr(1) : arg, isSwitch);
+  }
+}
+
+void CServerCommandLineInfo::ParseParam(const std::string& param, bool isSwitch) {
+  if (isSwitch) {
+    if (LowerCase(param) == "port") expectPort_ = true;
+    return;
+  }
+  // expectPort stays set, so a later number overrides an earlier one.
+  if (!expectPort_) return;
+  int port = AtoiValue(param);
+  if (port != 0) settings_.port = port;
+}
