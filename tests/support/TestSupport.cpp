@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -240,6 +241,31 @@ std::unique_ptr<Process> ServerSandbox::StartServer(const std::vector<std::strin
   auto process = std::make_unique<Process>(ServerProgram(), args, Root(), Env());
   WaitForPort(port_);
   return process;
+}
+
+std::vector<std::string> LogEntries(const std::string& logText) {
+  static const std::regex timeText(R"(^\d\d/\d\d/\d{2,3}-\d\d:\d\d:\d\d,)");
+  std::vector<std::string> entries;
+  std::istringstream in(logText);
+  for (std::string line; std::getline(in, line);) entries.push_back(std::regex_replace(line, timeText, ""));
+  return entries;
+}
+
+int CountOccurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+bool WaitForFileText(const fs::path& file, const std::string& text, int count, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (CountOccurrences(ReadFile(file), text) < count) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 }  // namespace testsupport

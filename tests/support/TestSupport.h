@@ -128,4 +128,17 @@ class TempCurrentDir {
   fs::path previous_;
 };
 
+// The server log's lines with their time text taken off ("2, message");
+// a line without one (the rest of a message that held a line break) is
+// kept as it is.
+std::vector<std::string> LogEntries(const std::string& logText);
+
+// How often part occurs in text.
+int CountOccurrences(const std::string& text, const std::string& part);
+
+// True when the file holds text at least count times within the timeout
+// (for a program's log line that says it got so far).
+bool WaitForFileText(const fs::path& file, const std::string& text, int count = 1,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 }  // namespace testsupport
