@@ -1,14 +1,170 @@
 #include "server/http/CWebDoc.h"
 
-// (placeholder until the HTTP server is written: listens nowhere)
-class CListen {};
-class CClient {};
+#include <cstdarg>
+#include <cstdio>
+#include <new>
 
-CWebDoc::CWebDoc(HandlerList* dispatcher) : dispatcher_(dispatcher) {}
+#include "platform/MessageBox.h"
+#include "server/http/CClient.h"
+#include "server/http/CListen.h"
+#include "server/http/FormatErrorText.h"
+#include "server/http/HttpTime.h"
+#include "server/shell/AppState.h"
+#include "server/shell/ServerLog.h"
+#include "server/shell/ServerSettings.h"
+
+namespace {
+
+constexpr int kListenBacklog = 5;
+constexpr int kAddressInUse = 10048;
+// Status texts formatted from arguments are cut to this many characters.
+constexpr std::size_t kStatusTextLimit = 199;
+
+constexpr const char* kPortInUseMessage =
+    "The WWW port is already in use! Try using the '-port NN' command line  option when starting Docuvelle. "
+    "(NN is the new port number). You could also try setting the registry directly, but be very careful! "
+    "(HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick Software\\Docuvelle\\Server\\PortNumber)";
+
+}  // namespace
+
+CWebDoc::CWebDoc(HandlerList* dispatcher)
+    : dispatcher_(dispatcher), clock_([] { return std::time(nullptr); }) {}
+
 CWebDoc::~CWebDoc() = default;
-bool CWebDoc::OnNewDocument() { return true; }
-void CWebDoc::OnCloseDocument() {}
-void CWebDoc::OnAccept() {}
-void CWebDoc::CheckIdle() {}
-void CWebDoc::KillSocket(CClient*) {}
-void CWebDoc::ReopenAccessLog() {}
+
+bool CWebDoc::OnNewDocument() {
+  ReopenAccessLog();
+  return StartListener();
+}
+
+bool CWebDoc::StartListener() {
+  try {
+    listener_ = std::make_unique<CListen>(this);
+  } catch (const std::bad_alloc&) {
+    platform::ServerMessageBox("Unable to allocate memory for listener socket!");
+    return false;
+  }
+  const int port = Settings().port;
+  LogMessage(2, "Attempting to start up server socket on tcp/ip port %d", port);
+
+  const int createError = listener_->Create(port);
+  if (createError != 0) {
+    listener_.reset();
+    if (createError == kAddressInUse) {
+      LogMessage(2, "%s", kPortInUseMessage);
+      platform::ServerMessageBox(kPortInUseMessage);
+    } else {
+      platform::ServerMessageBox("Listener socket Create failed: " + FormatErrorText(createError) + "\n");
+    }
+    return false;
+  }
+  title_ = "Docuvelle Server";
+
+  const int listenError = listener_->Listen(kListenBacklog);
+  if (listenError != 0) {
+    listener_.reset();
+    platform::ServerMessageBox("Listener socket Listen failed: " + FormatErrorText(listenError) + "\n");
+    return false;
+  }
+  TheAppState().serverRunning = true;
+  return true;
+}
+
+void CWebDoc::OnAccept() {
+  Status(StatusTimeText(Now()));
+  Status(" - Connection request:");
+
+  std::unique_ptr<CClient> client;
+  try {
+    client = std::make_unique<CClient>(this);
+  } catch (const std::bad_alloc&) {
+    Status(">> Unable to create client socket! <<\n");
+    return;
+  }
+  asio::error_code error;
+  listener_->Acceptor().accept(client->Socket(), error);
+  if (error) {
+    Status(">> Unable to accept client connecton! <<\n");
+    return;
+  }
+  client->GetClientName(Settings().ResolveClientNames);
+
+  if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects)) {
+    client->SendCannedMsg(503);
+    client->Close();
+    client.reset();
+    Status("  Connection rejected - MaxConnects\n");
+    return;
+  }
+  Status("  Connection accepted!!!\n");
+  clients_.push_back(std::move(client));
+  clients_.back()->StartReceiving();
+}
+
+void CWebDoc::KillSocket(CClient* client) {
+  for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+    if (it->get() != client) continue;
+    std::unique_ptr<CClient> found = std::move(*it);
+    clients_.erase(it);
+    found->CancelNotifications();
+    found->Close();
+    found.reset();
+    Status("  Connection closed.\n");
+    return;
+  }
+  Verbose(">> Uh oh! - Might have a sync problem.\n");
+  Verbose(">> Couldn't find delete-pending socket in client list.\n");
+}
+
+void CWebDoc::CheckIdle() {
+  const std::time_t cutoff = Now() - Settings().IdleTimeout;
+  Verbose("--- Checking for idle connections ---\n");
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    CClient* client = (it++)->get();  // the successor first: the client may go
+    if (client->CloseFlag()) {
+      KillSocket(client);
+    } else if (client->CreationTime() < cutoff) {
+      StatusPrintf(">>> Idle timeout on client: %s\n", client->PeerAddress().c_str());
+      KillSocket(client);
+    }
+  }
+  if (Settings().AccessLogEnabled) accessLog_.Flush();
+}
+
+void CWebDoc::OnCloseDocument() {
+  while (!clients_.empty()) KillSocket(clients_.front().get());
+  listener_.reset();
+  if (Settings().AccessLogEnabled) accessLog_.Close();
+}
+
+void CWebDoc::ReopenAccessLog() {
+  const ServerSettings& settings = Settings();
+  accessLog_.Reopen(settings.accessLogPath, settings.AccessLogEnabled);
+}
+
+void CWebDoc::AccessLogWrite(const AccessRecord& record) {
+  if (Settings().AccessLogEnabled) accessLog_.Write(record);
+}
+
+void CWebDoc::StatusAppend(const std::string& text) {
+  if (!Settings().StatusEnabled || text.empty()) return;
+  // The view draws nothing, so a moved line needs no further update.
+  status_.Append(text);
+}
+
+void CWebDoc::Status(const std::string& text) {
+  if (Settings().StatusEnabled) StatusAppend(text);
+}
+
+void CWebDoc::Verbose(const std::string& text) {
+  if (Settings().VerboseStatus) Status(text);
+}
+
+void CWebDoc::StatusPrintf(const char* format, ...) {
+  char text[kStatusTextLimit + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Status(text);
+}

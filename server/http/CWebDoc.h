@@ -3,10 +3,15 @@
 #pragma once
 
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 #include <string>
+
+#include "server/http/AccessLog.h"
+#include "server/http/AccessRecord.h"
+#include "server/http/StatusMessages.h"
 
 class HandlerList;
 class CClient;
@@ -17,6 +22,8 @@ class CWebDoc {
   // dispatcher may be null: then every request is served from the web folder.
   explicit CWebDoc(HandlerList* dispatcher);
   ~CWebDoc();
+  CWebDoc(const CWebDoc&) = delete;
+  CWebDoc& operator=(const CWebDoc&) = delete;
 
   // Opens the access log and starts the listener; false (after its message
   // box) when the listener cannot start.
@@ -25,23 +32,45 @@ class CWebDoc {
   void OnCloseDocument();
 
   void OnAccept();
+  // Closes connections that asked to be closed or that are older than
+  // IdleTimeout, and flushes the access log.
   void CheckIdle();
+  // Closes and destroys the client when it is still in the list; the
+  // pointer is only compared, never followed, so a stale one is harmless.
   void KillSocket(CClient* client);
   bool HasClients() const { return !clients_.empty(); }
   std::size_t ClientCount() const { return clients_.size(); }
+  const std::list<std::unique_ptr<CClient>>& Clients() const { return clients_; }
 
   void ReopenAccessLog();
+  void AccessLogWrite(const AccessRecord& record);
+  bool AccessLogOpen() const { return accessLog_.IsOpen(); }
+
+  // The status messages of connection events.
+  void Status(const std::string& text);
+  void StatusPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Verbose(const std::string& text);
+  void StatusAppend(const std::string& text);
+  // The "Clear status window" command.
+  void ClearStatusWindow() { status_.Clear(); }
+  const std::deque<std::string>& StatusLines() const { return status_.Lines(); }
+  const std::string& PendingStatus() const { return status_.Pending(); }
 
   // The calendar clock of the sweep; tests replace it.
   void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
+  std::time_t Now() const { return clock_(); }
 
   HandlerList* Dispatcher() const { return dispatcher_; }
-
-  // (further members: access log, status lines; see the implementation)
+  const std::string& Title() const { return title_; }
 
  private:
+  bool StartListener();
+
   HandlerList* dispatcher_;
   std::unique_ptr<CListen> listener_;
   std::list<std::unique_ptr<CClient>> clients_;
   std::function<std::time_t()> clock_;
+  AccessLog accessLog_;
+  StatusMessages status_;
+  std::string title_;
 };

@@ -1,0 +1,100 @@
+// One accepted connection: collects one request, answers it (through a
+// request handler or from the web folder) and asks the main window to
+// close it. Request handlers see it only as an HttpRequest.
+#pragma once
+
+#include <asio.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "server/http/AccessRecord.h"
+#include "server/http/HttpRequest.h"
+#include "server/http/QueryParameters.h"
+#include "server/http/RequestReader.h"
+
+class CWebDoc;
+
+class CClient : public HttpRequest {
+ public:
+  explicit CClient(CWebDoc* owner);
+  ~CClient();
+  CClient(const CClient&) = delete;
+  CClient& operator=(const CClient&) = delete;
+
+  asio::ip::tcp::socket& Socket() { return socket_; }
+  // Makes the accepted socket non-blocking and starts the receive notifications.
+  void StartReceiving();
+  // Stops the receive notifications.
+  void CancelNotifications();
+  // Discards what the peer sent unread (so that closing does not reset the
+  // connection and lose the reply still on its way) and closes the socket.
+  void Close();
+
+  // Records the peer's address (or, when resolve, its host name) for the
+  // access log and ends the status line that OnAccept began.
+  bool GetClientName(bool resolve);
+
+  // The receive notification.
+  void OnReceive();
+
+  bool CloseFlag() const { return closeFlag_; }
+  std::time_t CreationTime() const { return accessRecord_.time; }
+  const std::string& PeerAddress() const { return peerAddress_; }
+  const AccessRecord& Record() const { return accessRecord_; }
+  const std::string& FilePath() const { return filePath_; }
+  const QueryParameters& Query() const { return query_; }
+  const std::string& User() const { return reader_.User(); }
+  const std::string& Password() const { return reader_.Password(); }
+  int Method() const { return reader_.Method(); }
+
+  // HttpRequest
+  bool IsHandlerName(std::string_view name) const override;
+  const char* GetBody() const override;
+  int GetContentLength() const override;
+  const std::string* GetParam(std::string_view name) const override;
+  const std::string& GetURL() const override;
+  bool SendCannedMsg(int code, const std::string& text = std::string()) override;
+  bool SendReplyHeader(int code, const std::string& extension) override;
+  bool SendData(std::string_view text) override;
+  bool SendOK() override;
+  bool SendFile(const std::string& path) override;
+
+  // The number of bytes sent, or -1 (would-block is waited out).
+  long SendBytes(const char* data, std::size_t length);
+
+ private:
+  void WaitForData();
+  void OnReadable();
+  bool PeerHasClosed();
+  RequestReader::Progress ReadRequest();
+  void DiscardAvailable();
+  void AnswerTooLarge();
+  void ProcessRequest();
+  void ProcessGet();
+  int CheckAccess();
+  void SendPathContent();
+  void SendDirectory(const std::string& path);
+  bool SendFileHeaders(std::FILE* file, const std::string& name);
+  bool SendFileBody(std::FILE* file);
+  int NativeSocket() { return socket_.native_handle(); }
+
+  CWebDoc* owner_;
+  asio::ip::tcp::socket socket_;
+  bool closeFlag_ = false;
+  std::string peerAddress_;
+  AccessRecord accessRecord_;
+  RequestReader reader_;
+  bool requestEnded_ = false;   // a request was complete or refused: no second one
+  bool watching_ = false;       // receive notifications are armed
+  std::string url_;
+  std::string filePath_;
+  bool isDirectory_ = false;
+  bool fileError_ = false;      // reading or measuring the file being sent failed
+  QueryParameters query_;
+  // Expires with the object, so a notification queued before the
+  // destruction does not reach a dead connection.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};

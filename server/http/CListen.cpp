@@ -1,0 +1,56 @@
+#include "server/http/CListen.h"
+
+#include "platform/ErrorText.h"
+#include "platform/MessageLoop.h"
+#include "server/http/CWebDoc.h"
+
+namespace {
+
+int SocketError(const asio::error_code& error) { return platform::WinsockErrorFromErrno(error.value()); }
+
+}  // namespace
+
+CListen::CListen(CWebDoc* document)
+    : document_(document), acceptor_(platform::MessageLoop::Instance().Context()) {}
+
+CListen::~CListen() {
+  asio::error_code ignored;
+  acceptor_.close(ignored);
+}
+
+int CListen::Create(int port) {
+  asio::error_code error;
+  acceptor_.open(asio::ip::tcp::v4(), error);
+  if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+  if (!error) {
+    const asio::ip::tcp::endpoint everywhere(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
+    acceptor_.bind(everywhere, error);
+  }
+  // Accepting must never block the loop when a connection vanished between
+  // the notification and the accept.
+  if (!error) acceptor_.non_blocking(true, error);
+  if (error) {
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    return SocketError(error);
+  }
+  return 0;
+}
+
+int CListen::Listen(int backlog) {
+  asio::error_code error;
+  acceptor_.listen(backlog, error);
+  if (error) return SocketError(error);
+  WaitForConnection();
+  return 0;
+}
+
+void CListen::WaitForConnection() {
+  std::weak_ptr<int> alive = alive_;
+  acceptor_.async_wait(asio::ip::tcp::acceptor::wait_read, [this, alive](const asio::error_code& error) {
+    if (alive.expired() || error == asio::error::operation_aborted) return;
+    // Whatever the error code, the document looks at the pending connection.
+    document_->OnAccept();
+    if (!alive.expired() && acceptor_.is_open()) WaitForConnection();
+  });
+}

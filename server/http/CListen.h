@@ -1,0 +1,35 @@
+// The listening socket of the server document: reports every incoming
+// connection to CWebDoc::OnAccept on the message loop.
+#pragma once
+
+#include <asio.hpp>
+
+#include <memory>
+
+class CWebDoc;
+
+class CListen {
+ public:
+  explicit CListen(CWebDoc* document);
+  ~CListen();  // closes the socket; no notification arrives afterwards
+  CListen(const CListen&) = delete;
+  CListen& operator=(const CListen&) = delete;
+
+  // A stream socket bound to port on all IPv4 addresses (reusing the
+  // address, so a restart is not blocked by old connections). 0 on
+  // success, else the Windows Sockets error code.
+  int Create(int port);
+  // Listens and starts the accept notifications; 0 or the error code.
+  int Listen(int backlog);
+
+  asio::ip::tcp::acceptor& Acceptor() { return acceptor_; }
+
+ private:
+  void WaitForConnection();
+
+  CWebDoc* document_;
+  asio::ip::tcp::acceptor acceptor_;
+  // Expires with the object, so a notification queued before the
+  // destruction does not reach a dead listener.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};

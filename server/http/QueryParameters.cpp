@@ -1,0 +1,48 @@
+#include "server/http/QueryParameters.h"
+
+#include <cctype>
+
+#include "server/http/UrlDecode.h"
+
+namespace {
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void QueryParameters::Parse(std::string_view target) {
+  handlerName_.clear();
+  names_.clear();
+  values_.clear();
+  const std::size_t question = target.find('?');
+  if (question == std::string_view::npos) return;
+
+  std::string_view name = target.substr(0, question);
+  if (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.remove_prefix(1);
+  handlerName_ = std::string(name);
+
+  std::string_view rest = target.substr(question + 1);
+  while (!rest.empty()) {
+    const std::size_t ampersand = rest.find('&');
+    AddPair(rest.substr(0, ampersand));
+    if (ampersand == std::string_view::npos) break;
+    rest.remove_prefix(ampersand + 1);
+  }
+}
+
+void QueryParameters::AddPair(std::string_view pair) {
+  const std::size_t equals = pair.find('=');
+  names_.push_back(LowerCase(UrlDecode(pair.substr(0, equals))));
+  values_.push_back(equals == std::string_view::npos ? std::string() : UrlDecode(pair.substr(equals + 1)));
+}
+
+const std::string* QueryParameters::Find(std::string_view name) const {
+  const std::string wanted = LowerCase(std::string(name));
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] == wanted) return &values_[i];
+  }
+  return nullptr;
+}

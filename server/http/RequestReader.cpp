@@ -1,0 +1,144 @@
+#include "server/http/RequestReader.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "server/http/Base64Decode.h"
+#include "server/http/HttpMethod.h"
+
+namespace {
+
+constexpr std::string_view kHeadersEnd = "\r\n\r\n";
+
+bool IsSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
+
+// Splits text into tokens separated by runs of blanks, carriage returns
+// and line feeds.
+class Tokens {
+ public:
+  explicit Tokens(std::string_view text) : rest_(text) {}
+  std::optional<std::string_view> Next() {
+    std::size_t start = 0;
+    while (start < rest_.size() && IsSeparator(rest_[start])) ++start;
+    if (start == rest_.size()) return std::nullopt;
+    std::size_t end = start;
+    while (end < rest_.size() && !IsSeparator(rest_[end])) ++end;
+    std::string_view token = rest_.substr(start, end - start);
+    rest_.remove_prefix(end);
+    return token;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+bool EqualsIgnoringCase(std::string_view token, const char* word) {
+  return token.size() == std::strlen(word) && ::strncasecmp(token.data(), word, token.size()) == 0;
+}
+
+// A value of decimal digits only that fits a 32-bit signed number.
+std::optional<int> ContentLengthValue(std::string_view token) {
+  long long value = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > INT_MAX) return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void RequestReader::Append(const char* data, std::size_t count) {
+  if (count == 0) return;
+  buffer_.resize(received_ + count + 1);
+  std::memcpy(buffer_.data() + received_, data, count);
+  received_ += count;
+  buffer_[received_] = '\0';
+  hasBuffer_ = true;
+}
+
+void RequestReader::Release() {
+  std::vector<char>().swap(buffer_);
+  hasBuffer_ = false;
+}
+
+const char* RequestReader::Body() const {
+  if (!hasBuffer_ || contentLength_ < 0) return nullptr;
+  return buffer_.data() + bodyOffset_;
+}
+
+RequestReader::Progress RequestReader::Examine() {
+  if (!hasBuffer_) return Progress::kIncomplete;
+  if (headersEndKnown_) {
+    return contentLength_ >= 0 ? BodyProgress() : Progress::kComplete;
+  }
+  std::string_view received(buffer_.data(), received_);
+  const std::size_t headersEnd = received.find(kHeadersEnd);
+  if (headersEnd == std::string_view::npos) return Progress::kIncomplete;
+  headersEndKnown_ = true;
+  headersEndOffset_ = headersEnd;
+  return ScanHeaders();
+}
+
+RequestReader::Progress RequestReader::BodyProgress() const {
+  const std::size_t needed = bodyOffset_ + static_cast<std::size_t>(contentLength_);
+  if (needed > limit_) return Progress::kTooLarge;
+  return received_ >= needed ? Progress::kComplete : Progress::kIncomplete;
+}
+
+RequestReader::Progress RequestReader::ScanHeaders() {
+  // The text ends at the first NUL, as a C string would; it runs on past
+  // the headers into whatever body bytes have arrived.
+  std::string_view text(buffer_.data(), std::strlen(buffer_.data()));
+  std::size_t first = 0;
+  while (first < text.size() && !std::isalpha(static_cast<unsigned char>(text[first]))) ++first;
+  Tokens tokens(text.substr(first));
+
+  auto method = tokens.Next();
+  if (!method) return Progress::kComplete;
+  method_ = MethodCode(*method);
+
+  auto target = tokens.Next();
+  if (!target) return Progress::kComplete;
+  target_ = std::string(*target);
+  requestLineSeen_ = true;
+
+  // The protocol version comes first and simply matches nothing.
+  auto token = tokens.Next();
+  while (token) {
+    if (EqualsIgnoringCase(*token, "Authorization:")) {
+      auto scheme = tokens.Next();
+      if (!scheme || !EqualsIgnoringCase(*scheme, "Basic")) return Progress::kComplete;
+      auto credentials = tokens.Next();
+      if (!credentials || !ReadCredentials(*credentials)) return Progress::kComplete;
+    } else if (EqualsIgnoringCase(*token, "Content-length:")) {
+      auto value = tokens.Next();
+      if (!value) return Progress::kComplete;
+      auto length = ContentLengthValue(*value);
+      if (!length) return Progress::kComplete;
+      contentLength_ = *length;
+      bodyOffset_ = headersEndOffset_ + kHeadersEnd.size();
+      return BodyProgress();
+    }
+    token = tokens.Next();
+  }
+  return Progress::kComplete;
+}
+
+bool RequestReader::ReadCredentials(std::string_view token) {
+  auto decoded = Base64Decode(token);
+  if (!decoded) return false;
+  // The decoded text ends at its first NUL, as a C string would.
+  std::string text = decoded->substr(0, decoded->find('\0'));
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  user_ = text.substr(0, colon);
+  password_ = text.substr(colon + 1);
+  return true;
+}
