@@ -1,0 +1,142 @@
+#include "server/indexing/IndexerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "server/stores/Dictionary.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempCurrentDir;
+using testsupport::WriteFile;
+using Ids = std::vector<std::int32_t>;
+
+class IndexerThreadTest : public ::testing::Test {
+ protected:
+  IndexerThreadTest() : data_(sandbox_.Path() / "data") {
+    fs::create_directory(data_);
+    dictionary_ = std::make_unique<Dictionary>(data_.string(), true);
+  }
+
+  std::string DocumentPath(int id) const { return (data_ / (std::to_string(id) + ".ps")).string(); }
+  std::string StoreDocument(int id, const std::string& text) const {
+    WriteFile(DocumentPath(id), text);
+    return DocumentPath(id);
+  }
+  Ids IdsOf(const std::string& word) const {
+    std::unique_ptr<WordEntry> entry = dictionary_->Find(word.c_str(), static_cast<int>(word.size()));
+    return entry ? entry->Ids() : Ids{};
+  }
+  std::vector<std::string> EntryFiles() const {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(data_)) {
+      if (item.path().extension() == ".q") names.push_back(item.path().filename().string());
+    }
+    return names;
+  }
+
+  TempCurrentDir sandbox_;
+  fs::path data_;
+  std::unique_ptr<Dictionary> dictionary_;
+};
+
+TEST_F(IndexerThreadTest, RecordsTheMarkedPartsInLowerCaseAndNothingElse) {
+  const std::string document =
+      "%!PS-Adobe-3.0\r\n"
+      "%title:Quarterly Report\r\n"
+      "%keywords-size:17\r\n"
+      "%keywords-content:\r\nFinance%Q\r\nBudget unmarked\r\n"
+      "(outside) show\n"
+      "%%(TX)First LINE of text\r\n"
+      "%%(TX)second\n"
+      "%%(TX)Tail without line feed";
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  ASSERT_TRUE(indexer.doIndex(QueueEntry(StoreDocument(4, document), 4, false)));
+
+  for (const char* word : {"quarterly", "report", "finance", "q", "budget", "first", "line", "of", "text", "second"}) {
+    EXPECT_EQ(IdsOf(word), Ids{4}) << word;
+  }
+  for (const char* word : {"Quarterly", "LINE", "unmarked", "outside", "show", "tail", "ps", "adobe", "title"}) {
+    EXPECT_EQ(IdsOf(word), Ids{}) << word;
+  }
+}
+
+TEST_F(IndexerThreadTest, KeywordsSizeZeroNegativeOrTextMeansNoKeywords) {
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  int id = 1;
+  for (const char* size : {"0", "-3", "ten"}) {
+    const std::string text = std::string("%keywords-size:") + size + "\r\n%keywords-content:\r\nhidden\r\n";
+    EXPECT_TRUE(indexer.doIndexKeywords(text, id)) << size;
+    EXPECT_TRUE(indexer.doIndex(QueueEntry(StoreDocument(id, text), id, false))) << size;
+    ++id;
+  }
+  EXPECT_EQ(IdsOf("hidden"), Ids{});
+  EXPECT_FALSE(indexer.doIndexKeywords("%keywords-size:4\r\nno content marker", 9));
+  EXPECT_FALSE(indexer.doIndexKeywords("no size marker", 9));
+  EXPECT_FALSE(indexer.doIndexTitle("%title:no line end", 9));
+}
+
+TEST_F(IndexerThreadTest, DocumentWithoutMarkersSucceedsAndZeroByteEndsTheText) {
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  EXPECT_TRUE(indexer.doIndex(QueueEntry(StoreDocument(2, "%!PS\n(plain) show\nshowpage\n"), 2, false)));
+  EXPECT_EQ(IdsOf("plain"), Ids{});
+
+  const std::string withZero = std::string("%%(TX)before\n") + '\0' + "%%(TX)after\n";
+  EXPECT_TRUE(indexer.doIndex(QueueEntry(StoreDocument(3, withZero), 3, false)));
+  EXPECT_EQ(IdsOf("before"), Ids{3});
+  EXPECT_EQ(IdsOf("after"), Ids{});
+
+  EXPECT_FALSE(indexer.doIndex(QueueEntry(DocumentPath(99), 99, false)));
+}
+
+TEST_F(IndexerThreadTest, StopEndsTheThreadOnlyAfterEverythingQueuedBeforeIt) {
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  ASSERT_TRUE(indexer.Launch());
+  for (int id : {1, 2, 3}) {
+    indexer.Add(StoreDocument(id, "%%(TX)shared word" + std::to_string(id) + "\n"), id, false);
+  }
+  indexer.Add(DocumentPath(8), 8, false);  // no such document
+  indexer.Shutdown();
+
+  EXPECT_TRUE(indexer.IsStopped());
+  EXPECT_EQ(IdsOf("shared"), (Ids{1, 2, 3}));
+  EXPECT_EQ(IdsOf("word"), (Ids{1, 2, 3}));
+  EXPECT_TRUE(EntryFiles().empty());  // the failed document's entry is gone too
+  EXPECT_NE(sandbox_.Log().find("IndexerThread:Start - index of " + DocumentPath(8) + " failed."), std::string::npos);
+}
+
+TEST_F(IndexerThreadTest, EntryFilesLeftFromAnEarlierRunAreIndexed) {
+  for (int id : {9, 10}) {
+    StoreDocument(id, "%%(TX)left over\n");
+    WriteFile(data_ / (std::to_string(id) + ".q"), DocumentPath(id) + "," + std::to_string(id));
+  }
+  WriteFile(data_ / "11.q", "");
+
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  ASSERT_TRUE(indexer.Launch());
+  indexer.Shutdown();
+
+  Ids ids = IdsOf("left");
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (Ids{9, 10}));
+  EXPECT_EQ(EntryFiles(), std::vector<std::string>{"11.q"});
+}
+
+TEST_F(IndexerThreadTest, ShutdownWithoutLaunchReturnsAtOnce) {
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  indexer.Shutdown();
+  EXPECT_FALSE(indexer.IsStopped());
+}
+
+}  // namespace
