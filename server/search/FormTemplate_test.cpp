@@ -1,0 +1,32 @@
+#include "server/search/FormTemplate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FillCase {
+  const char* form;  // null: no template
+  const char* expected;
+};
+
+class FillFormMarkersTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillFormMarkersTest, PutsHeaderAndListInTheMarkersPlaces) {
+  const FillCase& c = GetParam();
+  const std::string form = c.form == nullptr ? "" : c.form;
+  EXPECT_EQ(FillFormMarkers(c.form == nullptr ? nullptr : &form, "[H]", "[L]"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillFormMarkersTest,
+    ::testing::Values(
+        FillCase{"a%%headerb%%resultsc", "a[H]b[L]c"},
+        // No "%%results": the list follows everything after "%%header".
+        FillCase{"a%%headerb", "a[H]b[L]"},
+        // "%%results" counts only after "%%header"; only the first of each.
+        FillCase{"%%resultsa%%headerb%%resultsc%%header", "%%resultsa[H]b[L]c%%header"},
+        // Markers are exact and case-sensitive.
+        FillCase{"a%%HEADERb", "<HTML><TITLE>Search Results</TITLE>\r\n<H1>Search Results</H1>[H][L]<P>\r\n</HTML>"},
+        FillCase{nullptr, "<HTML><TITLE>Search Results</TITLE>\r\n<H1>Search Results</H1>[H][L]<P>\r\n</HTML>"}));
+
+}  // namespace
