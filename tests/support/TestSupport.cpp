@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +267,15 @@ bool WaitForFileText(const fs::path& file, const std::string& text, int count, s
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+void MakeFifo(const fs::path& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path.string());
+}
+
+void ReleaseFifoReader(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY);  // waits for the reader
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace testsupport

@@ -141,4 +141,11 @@ int CountOccurrences(const std::string& text, const std::string& part);
 bool WaitForFileText(const fs::path& file, const std::string& text, int count = 1,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// A named pipe as a gate: a program that opens it for reading waits there
+// until ReleaseFifoReader opens it for writing and closes it again (the
+// reader then sees an empty file). Lets a test hold a program at a known
+// point without timing.
+void MakeFifo(const fs::path& path);
+void ReleaseFifoReader(const fs::path& path);
+
 }  // namespace testsupport
