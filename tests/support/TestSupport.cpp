@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -273,9 +274,19 @@ void MakeFifo(const fs::path& path) {
   if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path.string());
 }
 
-void ReleaseFifoReader(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY);  // waits for the reader
-  if (fd >= 0) ::close(fd);
+bool ReleaseFifoReader(const fs::path& path, std::chrono::milliseconds timeout) {
+  // Without a reader yet, a non-blocking open fails with ENXIO: try again
+  // until the reader is there, but never wait for one that does not come.
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace testsupport

@@ -146,6 +146,7 @@ bool WaitForFileText(const fs::path& file, const std::string& text, int count = 
 // reader then sees an empty file). Lets a test hold a program at a known
 // point without timing.
 void MakeFifo(const fs::path& path);
-void ReleaseFifoReader(const fs::path& path);
+// False when no reader came within the timeout.
+bool ReleaseFifoReader(const fs::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace testsupport
