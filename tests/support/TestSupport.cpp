@@ -289,4 +289,46 @@ bool ReleaseFifoReader(const fs::path& path, std::chrono::milliseconds timeout) 
   }
 }
 
+ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) previous_ = old;
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (previous_) {
+    ::setenv(name_.c_str(), previous_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
+}
+
+RunningProgram::RunningProgram(const fs::path& path) : path_(path) {
+  fs::copy_file("/bin/sleep", path, fs::copy_options::overwrite_existing);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const char* argv[] = {path_.c_str(), "1000", nullptr};
+    ::execv(path_.c_str(), const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  // The file is busy from the moment the child has replaced itself with it.
+  fs::path exe = "/proc/" + std::to_string(pid_) + "/exe";
+  for (int i = 0; i < 4000; ++i) {
+    std::error_code error;
+    if (fs::read_symlink(exe, error) == path_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  throw std::runtime_error("the program did not start: " + path_.string());
+}
+
+RunningProgram::~RunningProgram() {
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,5 +149,33 @@ bool WaitForFileText(const fs::path& file, const std::string& text, int count = 
 void MakeFifo(const fs::path& path);
 // False when no reader came within the timeout.
 bool ReleaseFifoReader(const fs::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Sets (or, with none, removes) an environment variable of the test
+// process until the object goes, then restores the old value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
+
+// A copy of sleep(1) at the path, running until the object goes. While it
+// runs, the file cannot be opened for writing (ETXTBSY): a program in use.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const fs::path& path);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+ private:
+  fs::path path_;
+  int pid_ = -1;
+};
 
 }  // namespace testsupport

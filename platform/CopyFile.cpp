@@ -1,0 +1,71 @@
+#include "platform/CopyFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int Close() {
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+int CopyContent(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    ssize_t done = 0;
+    while (done < got) {
+      ssize_t n = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      done += n;
+    }
+  }
+}
+
+}  // namespace
+
+int CopyFileReplacing(const std::string& from, const std::string& to) {
+  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return errno;
+  struct stat status {};
+  if (::fstat(in.get(), &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return EISDIR;
+
+  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (out.get() < 0) return errno;
+  int failure = CopyContent(in.get(), out.get());
+  if (failure == 0 && ::fchmod(out.get(), status.st_mode & 0777) != 0) failure = errno;
+  const timespec times[2] = {status.st_atim, status.st_mtim};
+  if (failure == 0 && ::futimens(out.get(), times) != 0) failure = errno;
+  if (failure == 0 && ::fsync(out.get()) != 0) failure = errno;
+  if (out.Close() != 0 && failure == 0) failure = errno;
+  if (failure != 0) ::unlink(to.c_str());
+  return failure;
+}
+
+}  // namespace platform

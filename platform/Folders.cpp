@@ -1,0 +1,26 @@
+#include "platform/Folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+std::optional<std::string> FolderFromEnv(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr) return std::string(fallback);
+  if (value[0] != '/') {
+    errno = EINVAL;
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+}  // namespace
+
+std::optional<std::string> SystemFolder() { return FolderFromEnv("DOCUVELLE_SYSTEM_DIR", "/usr/local/lib"); }
+
+std::optional<std::string> WindowsFolder() { return FolderFromEnv("DOCUVELLE_WINDOWS_DIR", "/etc/docuvelle"); }
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "tests/support/TestSupport.h"
+
+TEST(Folders, VariablesReplaceTheDefaults) {
+  {
+    testsupport::ScopedEnv system("DOCUVELLE_SYSTEM_DIR", std::nullopt);
+    testsupport::ScopedEnv windows("DOCUVELLE_WINDOWS_DIR", std::nullopt);
+    EXPECT_EQ(platform::SystemFolder(), "/usr/local/lib");
+    EXPECT_EQ(platform::WindowsFolder(), "/etc/docuvelle");
+  }
+  testsupport::ScopedEnv system("DOCUVELLE_SYSTEM_DIR", "/tmp/sandbox/lib");
+  testsupport::ScopedEnv windows("DOCUVELLE_WINDOWS_DIR", "/tmp/sandbox/etc");
+  EXPECT_EQ(platform::SystemFolder(), "/tmp/sandbox/lib");
+  EXPECT_EQ(platform::WindowsFolder(), "/tmp/sandbox/etc");
+}
+
+TEST(Folders, RelativeFolderFailsTheQuery) {
+  testsupport::ScopedEnv system("DOCUVELLE_SYSTEM_DIR", "lib");
+  testsupport::ScopedEnv windows("DOCUVELLE_WINDOWS_DIR", "");
+  errno = 0;
+  EXPECT_EQ(platform::SystemFolder(), std::nullopt);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(platform::WindowsFolder(), std::nullopt);
+}

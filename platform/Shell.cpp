@@ -1,0 +1,88 @@
+#include "platform/Shell.h"
+
+#include <pwd.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::optional<std::string> HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home);
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return std::string(user->pw_dir);
+  errno = ENOENT;
+  return std::nullopt;
+}
+
+// An XDG base folder: the variable when it holds an absolute path (the
+// base directory rules ignore relative ones), else the home's default.
+std::optional<std::string> XdgFolder(const char* variable, const char* homeDefault) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return std::string(value);
+  std::optional<std::string> home = HomeFolder();
+  if (!home) return std::nullopt;
+  return *home + "/" + homeDefault;
+}
+
+std::optional<std::string> DesktopRoot() {
+  const char* root = std::getenv("DOCUVELLE_DESKTOP_ROOT");
+  if (root == nullptr || root[0] == '\0') return std::nullopt;
+  return std::string(root);
+}
+
+int RunAndWait(const std::vector<const char*>& argv) {
+  pid_t child = -1;
+  std::vector<char*> arguments;
+  for (const char* argument : argv) arguments.push_back(const_cast<char*>(argument));
+  arguments.push_back(nullptr);
+  if (::posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return -1;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::optional<std::string> ProgramsFolder() {
+  if (std::optional<std::string> root = DesktopRoot()) return *root + "/applications";
+  if (::geteuid() == 0) return std::string("/usr/local/share/applications");
+  std::optional<std::string> data = XdgFolder("XDG_DATA_HOME", ".local/share");
+  if (!data) return std::nullopt;
+  return *data + "/applications";
+}
+
+std::optional<std::string> AutostartFolder() {
+  if (std::optional<std::string> root = DesktopRoot()) return *root + "/autostart";
+  if (::geteuid() == 0) return std::string("/etc/xdg/autostart");
+  std::optional<std::string> config = XdgFolder("XDG_CONFIG_HOME", ".config");
+  if (!config) return std::nullopt;
+  return *config + "/autostart";
+}
+
+std::optional<std::string> StartMenuGroupFolder(const std::string& group) {
+  if (::strcasecmp(group.c_str(), "Startup") == 0) return AutostartFolder();
+  std::optional<std::string> programs = ProgramsFolder();
+  if (!programs) return std::nullopt;
+  return *programs + "/" + group;
+}
+
+int RequestRestart() {
+  const char* command = std::getenv("DOCUVELLE_RESTART_COMMAND");
+  if (command != nullptr && command[0] != '\0') return RunAndWait({"/bin/sh", "-c", command});
+  return RunAndWait({"systemctl", "reboot"});
+}
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+#include "platform/Trash.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Path= holds the original location as a URL path: everything but the
+// unreserved characters and "/" is percent-encoded.
+std::string EncodedPath(const std::string& path) {
+  std::string encoded;
+  for (unsigned char c : path) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                 c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      encoded += static_cast<char>(c);
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      encoded += escape;
+    }
+  }
+  return encoded;
+}
+
+std::string DeletionDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+std::string CandidateName(const fs::path& original, int attempt) {
+  if (attempt == 0) return original.filename().string();
+  return original.stem().string() + "." + std::to_string(attempt + 1) + original.extension().string();
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reserves a name in the trash by creating its info file exclusively, as
+// the trash rules ask, so two deletions never pick the same name.
+int ReserveName(const std::string& trash, const fs::path& original, std::string* name) {
+  std::string record = "[Trash Info]\nPath=" + EncodedPath(original.string()) + "\nDeletionDate=" + DeletionDate() + "\n";
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    std::string candidate = CandidateName(original, attempt);
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(trash + "/files/" + candidate, ignored))) continue;
+    std::string info = trash + "/info/" + candidate + ".trashinfo";
+    int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return errno;
+    bool written = WriteAll(fd, record);
+    int error = errno;
+    ::close(fd);
+    if (!written) {
+      ::unlink(info.c_str());
+      return error;
+    }
+    *name = candidate;
+    return 0;
+  }
+  return EEXIST;
+}
+
+// The trash lies on the home's file system; a file elsewhere is copied in
+// and then removed.
+int MoveAcross(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+  if (errno != EXDEV) return errno;
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::none, error);
+  if (error) return error.value();
+  if (::unlink(from.c_str()) != 0) {
+    int failure = errno;
+    ::unlink(to.c_str());
+    return failure;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TrashFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/Trash";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/Trash";
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+    return std::string(user->pw_dir) + "/.local/share/Trash";
+  }
+  return {};
+}
+
+int MoveToTrash(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return errno;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  std::string trash = TrashFolder();
+  if (trash.empty()) return ENOENT;
+
+  std::error_code error;
+  fs::path original = fs::absolute(path, error);
+  if (error) return error.value();
+  // The trash holds the user's deleted files: only the user may look in.
+  if (!fs::exists(trash, error)) {
+    fs::create_directories(fs::path(trash).parent_path(), error);
+    if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  for (const char* part : {"/files", "/info"}) {
+    fs::create_directories(trash + part, error);
+    if (error) return error.value();
+  }
+
+  std::string name;
+  if (int failure = ReserveName(trash, original, &name)) return failure;
+  if (int failure = MoveAcross(path, trash + "/files/" + name)) {
+    ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
+    return failure;
+  }
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#include "setup/CSetupApp.h"
+
+#include <optional>
+
+#include "platform/Folders.h"
+#include "platform/OsVersion.h"
+#include "setup/InstallSequence.h"
+#include "setup/Messages.h"
+#include "setup/SetupGlobals.h"
+#include "setup/UninstallSequence.h"
+
+bool CSetupApp::RemovalRequested(const std::vector<std::string>& arguments) {
+  bool removal = false;
+  for (const std::string& argument : arguments) {
+    if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) continue;
+    std::string flag = argument.substr(1);
+    for (char& c : flag) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (flag == "uninstall") removal = true;
+  }
+  return removal;
+}
+
+void CSetupApp::InitInstance(const std::vector<std::string>& arguments) {
+  std::optional<platform::OsFamily> family = platform::QueryOsFamily();
+  if (!family) {
+    reportSystemError("GetVersionEx() failed", 0);
+    return;
+  }
+  Globals().ntFamily = *family == platform::OsFamily::kNt;
+
+  std::optional<std::string> systemFolder = platform::SystemFolder();
+  if (!systemFolder) {
+    reportSystemError("GetSystemDirectory() failed", 0);
+    return;
+  }
+  Globals().systemFolder = *systemFolder;
+
+  Globals().removalRequested = RemovalRequested(arguments);
+  if (Globals().removalRequested) {
+    runUninstall();
+  } else {
+    runInstall();
+  }
+}

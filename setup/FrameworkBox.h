@@ -1,0 +1,11 @@
+// The application framework's message boxes (captioned with the program's
+// name), as opposed to showMessage's "Message" box. On the terminal both
+// look alike: the caption and icon have no counterpart.
+#pragma once
+
+#include <string>
+
+// A Yes/No box: true for Yes.
+bool AskYesNo(const std::string& question);
+// A box with a single OK button.
+void ShowNotice(const std::string& text);

@@ -1,0 +1,24 @@
+// The routines every message of the installer passes through. The
+// installer has no window of its own: the boxes appear on the terminal
+// (platform/Terminal.h).
+#pragma once
+
+#include <string>
+
+// Formats the text (cut to 1999 characters) and shows it in the box
+// captioned "Message" with a single OK button.
+void showMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The system's message text for the code, a code of 0 or less standing for
+// the last system error (errno); "Error string not found" when the system
+// has no text for it.
+std::string systemErrorText(int code);
+
+// Traces "Error: %s. System Message: %s" and shows "%s. %s": the text and
+// the system's message text for the code.
+void reportSystemError(const char* text, int code);
+
+// A diagnostic trace point (levels 0, 1 and 3). It has no output unless
+// the variable DOCUVELLE_SETUP_TRACE names a file; then each call appends
+// one time-stamped line to it. errno is left as it was.
+void trace(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

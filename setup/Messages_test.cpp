@@ -1,0 +1,56 @@
+#include "setup/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "setup/SetupTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+using testsupport::ScopedEnv;
+using setuptest::ScriptedTerminal;
+
+TEST(Messages, ReportAddsASecondFullStopAndTheSystemText) {
+  ScriptedTerminal terminal;
+  reportSystemError("RegOpenKeyEx failed.", ENOENT);
+  EXPECT_EQ(terminal.Shown(), "RegOpenKeyEx failed.. No such file or directory\n");
+}
+
+TEST(Messages, CodeZeroStandsForTheLastSystemError) {
+  ScriptedTerminal terminal;
+  errno = EACCES;
+  reportSystemError("RegCreateKeyEx failed.", 0);
+  EXPECT_EQ(terminal.Shown(), "RegCreateKeyEx failed.. Permission denied\n");
+}
+
+TEST(Messages, CodeWithoutTextGivesErrorStringNotFound) {
+  EXPECT_EQ(systemErrorText(987654), "Error string not found");
+  ScriptedTerminal terminal;
+  reportSystemError("RegOpenKeyEx failed.", 987654);
+  EXPECT_EQ(terminal.Shown(), "RegOpenKeyEx failed.. Error string not found\n");
+}
+
+TEST(Messages, LongMessageIsCutTo1999Characters) {
+  ScriptedTerminal terminal;
+  std::string longText(2500, 'x');
+  showMessage("%s", longText.c_str());
+  EXPECT_EQ(terminal.Shown(), std::string(1999, 'x') + "\n");
+}
+
+TEST(Messages, TraceWritesOnlyWhenAskedAndKeepsErrno) {
+  testsupport::TempDir dir;
+  std::string file = (dir.Path() / "trace.txt").string();
+  errno = EBUSY;
+  trace(3, "Copying [%s] to [%s]\n", "a", "b");
+  EXPECT_EQ(errno, EBUSY);
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ScopedEnv traceFile("DOCUVELLE_SETUP_TRACE", file);
+  errno = EBUSY;
+  trace(3, "Copying [%s] to [%s]\n", "a", "b");
+  EXPECT_EQ(errno, EBUSY);
+  std::string text = testsupport::ReadFile(file);
+  // "dd/mm/yyy-hh:mm:ss" with the years counted from 1900.
+  EXPECT_TRUE(text.size() > 19 && text[2] == '/' && text[5] == '/' && text[9] == '-') << text;
+  EXPECT_NE(text.find(" 3 Copying [a] to [b]\n"), std::string::npos) << text;
+}

@@ -1,0 +1,6 @@
+#include "setup/SetupGlobals.h"
+
+SetupGlobals& Globals() {
+  static SetupGlobals globals;
+  return globals;
+}

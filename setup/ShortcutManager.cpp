@@ -1,0 +1,120 @@
+#include "setup/ShortcutManager.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/DesktopEntry.h"
+#include "platform/ErrorText.h"
+#include "platform/Shell.h"
+#include "platform/Trash.h"
+#include "setup/FolderCheck.h"
+#include "setup/Messages.h"
+
+namespace {
+
+constexpr char kShortcutName[] = "Docuvelle";
+constexpr char kShortcutExtension[] = ".desktop";
+
+// "." and ".." (and, as the listing always had it, any name starting
+// with "..") do not make a folder non-empty.
+bool IsDotFolderName(const char* name) { return name[0] == '.' && (name[1] == '\0' || name[1] == '.'); }
+
+bool IsEmptyFolder(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return true;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string path = folder + "/" + entry->d_name;
+    struct stat status {};
+    bool isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (!isFolder || !IsDotFolderName(entry->d_name)) {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return empty;
+}
+
+}  // namespace
+
+bool ShortcutManager::prepareGroupFolder(const std::string& group) {
+  buffer_.clear();
+  std::optional<std::string> folder = platform::StartMenuGroupFolder(group);
+  if (!folder || folder->size() >= kMaxPath) return false;
+  buffer_ = *folder;
+  struct stat status {};
+  if (::stat(buffer_.c_str(), &status) != 0) {
+    if (errno != ENOENT) return false;
+    createFolder(buffer_);
+  }
+  return true;
+}
+
+bool ShortcutManager::createFolder(const std::string& path) {
+  // Unlike the Start Menu, the menu folders need not exist yet on a fresh
+  // system, so the missing parents are made too. The result is not
+  // examined: saving the shortcut reports any failure.
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  return true;
+}
+
+bool ShortcutManager::addShortcut(const std::string& group, const std::string& mainFolder) {
+  if (!prepareGroupFolder(group)) return false;
+  buffer_ += std::string("/") + kShortcutName + kShortcutExtension;
+  if (buffer_.size() >= kMaxPath) return false;
+  ShortcutDesc desc;
+  desc.target = mainFolder + "/" + kShortcutName;
+  desc.flags = ShortcutDesc::kWorkingFolder;
+  desc.workingFolder = mainFolder;
+  return createLink(buffer_, desc) >= 0;
+}
+
+int ShortcutManager::createLink(const std::string& linkPath, const ShortcutDesc& desc) {
+  platform::DesktopEntry entry;
+  entry.name = kShortcutName;
+  entry.target = desc.target;
+  if (desc.flags & ShortcutDesc::kArguments) entry.arguments = desc.arguments;
+  if (desc.flags & ShortcutDesc::kDescription) entry.comment = desc.description;
+  if (desc.flags & ShortcutDesc::kIcon) entry.icon = desc.iconFile;
+  if (desc.flags & ShortcutDesc::kWorkingFolder) entry.workingFolder = desc.workingFolder;
+  // A desktop entry has no show command or hotkey.
+  int error = platform::WriteDesktopEntry(linkPath, entry);
+  if (error != 0) {
+    trace(1, "Error saving shortcut : %s.", linkPath.c_str());
+    return -error;
+  }
+  return 0;
+}
+
+bool ShortcutManager::removeShortcut(void* ownerWindow, const std::string& group) {
+  buffer_.clear();
+  std::optional<std::string> folder = platform::StartMenuGroupFolder(group);
+  if (!folder) return false;
+  std::string groupFolder = *folder;
+  buffer_ = groupFolder + "/" + kShortcutName + kShortcutExtension;
+  if (buffer_.size() >= kMaxPath) return false;
+  if (!deleteLinkFile(ownerWindow, buffer_)) return false;
+  removeFolderIfEmpty(groupFolder);
+  return true;
+}
+
+bool ShortcutManager::deleteLinkFile(void* /*ownerWindow*/, const std::string& path) {
+  return platform::MoveToTrash(path) == 0;
+}
+
+bool ShortcutManager::removeFolderIfEmpty(const std::string& folder) {
+  if (!IsEmptyFolder(folder)) return true;
+  if (::rmdir(folder.c_str()) == 0) return true;
+  std::string text = platform::SystemMessageText(errno).value_or("");
+  if (text.size() > 1000) text.resize(1000);
+  showMessage("Error %s removing directory %s", text.c_str(), folder.c_str());
+  return false;
+}
