@@ -1,0 +1,122 @@
+// Start-up and shutdown of the real server program in a sandbox.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+
+constexpr const char* kServerKey = "SOFTWARE\\Tarnwick Software\\Docuvelle\\Server";
+constexpr const char* kInstalled = "Installation of Docuvelle successfully completed.";
+constexpr const char* kBannerEnd = "---------------------------- Version 1.0, Build 165";
+
+const std::vector<std::string> kBanner = {
+    "2, --------------------------------- ",
+    "2, ----------------------------- Docuvelle Starting up",
+    "2, ---------------------------- Version 1.0, Build 165",
+    "2, --------------------------------- ",
+};
+
+std::unique_ptr<Process> StartServer(const ServerSandbox& sandbox) {
+  return std::make_unique<Process>(ServerProgram(), std::vector<std::string>{"-port", std::to_string(sandbox.Port())},
+                                   sandbox.Root(), sandbox.Env());
+}
+
+// The values of a fresh installation, without "FileId" unless given.
+void WriteFreshInstallation(const ServerSandbox& sandbox, const std::vector<RegValue>& extra) {
+  std::vector<RegValue> values = {RegValue::Text("MainPath", sandbox.MainFolder().string()),
+                                  RegValue::Text("DataPath", sandbox.DataFolder().string()),
+                                  RegValue::Text("GSPath", "/usr/share/ghostscript"),
+                                  RegValue::Dword("PortNumber", 80), RegValue::Dword("FirstTime", 1)};
+  values.insert(values.end(), extra.begin(), extra.end());
+  WriteRegistry(sandbox.RegistryFile(), kServerKey, values);
+}
+
+TEST(Startup, WithoutTheKeyItReportsEveryReadAndEndsWithAFailure) {
+  ServerSandbox sandbox;
+  WriteRegistry(sandbox.RegistryFile(), "SOFTWARE\\Tarnwick Software\\Other", {RegValue::Dword("FileId", 1)});
+  std::string before = ReadFile(sandbox.RegistryFile());
+
+  auto server = StartServer(sandbox);
+  int status = server->Wait();
+  EXPECT_NE(0, status);
+  EXPECT_NE(-1, status);
+
+  std::string expectedErr;
+  for (int i = 0; i < 6; ++i) expectedErr += "Initialisation failed, registry settings not able to be opened.\n";
+  expectedErr += "Initialisation failed, registry settings not found.\n";
+  EXPECT_EQ(expectedErr, server->Stderr());
+
+  std::vector<std::string> expectedLog = kBanner;
+  for (int i = 0; i < 6; ++i) {
+    expectedLog.push_back("0, Error opening registry: No such file or directory");
+    expectedLog.push_back("");
+  }
+  expectedLog.push_back("0, Registry settings not present, check installation.");
+  EXPECT_EQ(expectedLog, LogEntries(ReadFile(sandbox.LogFile())));
+  EXPECT_EQ(before, ReadFile(sandbox.RegistryFile()));
+}
+
+TEST(Startup, AnIncompleteConfigurationEndsStartUp) {
+  ServerSandbox sandbox;
+  WriteRegistry(sandbox.RegistryFile(), kServerKey,
+                {RegValue::Text("MainPath", sandbox.MainFolder().string()), RegValue::Dword("FileId", 1)});
+  auto server = StartServer(sandbox);
+  EXPECT_EQ(1, server->Wait());
+  EXPECT_EQ("Initialisation failed, registry settings not found.\n", server->Stderr());
+  std::vector<std::string> expectedLog = kBanner;
+  expectedLog.push_back("0, Registry settings not present, check installation.");
+  EXPECT_EQ(expectedLog, LogEntries(ReadFile(sandbox.LogFile())));
+}
+
+TEST(Startup, TheFirstStartWritesFileIdAndDeletesFirstTimeOnce) {
+  ServerSandbox sandbox;
+  WriteFreshInstallation(sandbox, {});
+
+  auto first = StartServer(sandbox);
+  ASSERT_TRUE(WaitForFileText(sandbox.LogFile(), kInstalled)) << ReadFile(sandbox.LogFile()) << first->Stderr();
+  first->Signal(SIGTERM);
+  EXPECT_EQ(0, first->Wait());
+
+  std::string registry = ReadFile(sandbox.RegistryFile());
+  EXPECT_NE(std::string::npos, registry.find("\"FileId\"=dword:00000001\n")) << registry;
+  EXPECT_EQ(std::string::npos, registry.find("FirstTime")) << registry;
+
+  auto second = StartServer(sandbox);
+  ASSERT_TRUE(WaitForFileText(sandbox.LogFile(), kBannerEnd, 2));
+  second->Signal(SIGTERM);
+  EXPECT_EQ(0, second->Wait());
+  EXPECT_EQ(1, CountOccurrences(ReadFile(sandbox.LogFile()), kInstalled));
+  EXPECT_EQ(1, CountOccurrences(ReadFile(sandbox.LogFile()), std::string("2, ") + kInstalled));
+  EXPECT_EQ(registry, ReadFile(sandbox.RegistryFile()));
+}
+
+TEST(Startup, AFreshInstallationWithFileIdKeepsIt) {
+  ServerSandbox sandbox;  // "FileId" 1 and "FirstTime" 1, as the installer writes them
+  auto server = StartServer(sandbox);
+  ASSERT_TRUE(WaitForFileText(sandbox.LogFile(), kInstalled));
+  server->Signal(SIGINT);
+  EXPECT_EQ(0, server->Wait());
+  std::string registry = ReadFile(sandbox.RegistryFile());
+  EXPECT_NE(std::string::npos, registry.find("\"FileId\"=dword:00000001\n")) << registry;
+  EXPECT_EQ(std::string::npos, registry.find("FirstTime")) << registry;
+}
+
+TEST(Startup, StopSignalsEndItWithExitAndHangupDoesNot) {
+  for (int stop : {SIGTERM, SIGINT}) {
+    ServerSandbox sandbox;
+    auto server = StartServer(sandbox);
+    ASSERT_TRUE(WaitForFileText(sandbox.LogFile(), kInstalled));
+    server->Signal(SIGHUP);
+    server->Signal(stop);
+    EXPECT_EQ(0, server->Wait()) << "signal " << stop;
+    EXPECT_EQ("", server->Stderr());
+  }
+}
+
+}  // namespace
