@@ -49,7 +49,7 @@ std::string HttpRequestHandler::insertValue(const std::string& text, const char*
       tagEnd -= secondQuote + 1 - from;
     }
   }
-  result.insert(tagEnd, " value=\"" + HtmlEscape(value) + "\" ");
+  result.insert(tagEnd, " value=\"" + EscapeHtmlText(value) + "\" ");
   return result;
 }
 

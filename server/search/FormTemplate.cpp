@@ -6,7 +6,7 @@ std::string FillFormMarkers(const std::string* form, const std::string& header, 
   constexpr std::string_view kHeaderMarker = "%%header";
   constexpr std::string_view kResultsMarker = "%%results";
   const std::size_t headerAt = form == nullptr ? std::string::npos : form->find(kHeaderMarker);
-  if (headerAt == std::string::npos) return kPageHead + header + list + kPageFoot;
+  if (headerAt == std::string::npos) return kSearchPageHead + header + list + kSearchPageFoot;
 
   const std::size_t middleAt = headerAt + kHeaderMarker.size();
   const std::size_t resultsAt = form->find(kResultsMarker, middleAt);

@@ -6,9 +6,9 @@
 
 #include <string>
 
-inline constexpr const char* kFormFileName = "searchForm.htm";
-inline constexpr const char* kPageHead = "<HTML><TITLE>Search Results</TITLE>\r\n<H1>Search Results</H1>";
-inline constexpr const char* kPageFoot = "<P>\r\n</HTML>";
+inline constexpr const char* kSearchFormFileName = "searchForm.htm";
+inline constexpr const char* kSearchPageHead = "<HTML><TITLE>Search Results</TITLE>\r\n<H1>Search Results</H1>";
+inline constexpr const char* kSearchPageFoot = "<P>\r\n</HTML>";
 
 // The page made of the form (null when there is none) with the header in
 // the place of "%%header" and the list in the place of "%%results". The

@@ -24,7 +24,7 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 HttpRequestSearchHandler::HttpRequestSearchHandler()
-    : formText_(ReadWholeFile(Settings().webFolder + kFormFileName)), ghostScript_(std::make_unique<GhostScript>()) {
+    : formText_(ReadWholeFile(Settings().webFolder + kSearchFormFileName)), ghostScript_(std::make_unique<GhostScript>()) {
   formLength_ = formText_ ? static_cast<std::int32_t>(formText_->size()) : 0;
   wordRecords_.reserve(kWordRecordsStep);
 }
@@ -61,10 +61,10 @@ bool HttpRequestSearchHandler::sendPageHeader(HttpRequest& request) {
 
 void HttpRequestSearchHandler::sendInitialForm(HttpRequest& request) {
   if (!sendPageHeader(request)) return;
-  if (!formText_) LogMessage(1, "Search form file [%s] does not exist.", kFormFileName);
+  if (!formText_) LogMessage(1, "Search form file [%s] does not exist.", kSearchFormFileName);
   const std::string page = FillFormMarkers(formText_ ? &*formText_ : nullptr, "", "");
   if (!request.SendData(page)) {
-    LogMessage(0, "HttpRequestSearchHandler::HandleRequest - failed to load initial search page [%s].", kFormFileName);
+    LogMessage(0, "HttpRequestSearchHandler::HandleRequest - failed to load initial search page [%s].", kSearchFormFileName);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "server/search/PageText.h"
 
-std::string HtmlEscape(std::string_view text) {
+std::string EscapeHtmlText(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
   for (char c : text) {

@@ -7,7 +7,7 @@
 // Text from a request or a stored title written into a page as text:
 // "&", "<", ">" and the double quote become &amp;, &lt;, &gt; and &quot;,
 // so it can neither end an attribute nor open markup.
-std::string HtmlEscape(std::string_view text);
+std::string EscapeHtmlText(std::string_view text);
 
 // A copy with the letters A to Z in lower case; every other byte unchanged
 // (no locale: templates and queries are compared byte for byte).

@@ -23,8 +23,8 @@ std::string PageLink(std::int64_t target, const std::string& status, const std::
 }
 
 std::string SummaryText(int n, const SearchQuery& query) {
-  return "<PRE><P><B>Docuvelle found " + Number(n) + " document(s) matching:</B> " + HtmlEscape(query.searchType) +
-         " = \"" + HtmlEscape(query.searchText) + "\"<B>.</B><BR>" +
+  return "<PRE><P><B>Docuvelle found " + Number(n) + " document(s) matching:</B> " + EscapeHtmlText(query.searchType) +
+         " = \"" + EscapeHtmlText(query.searchText) + "\"<B>.</B><BR>" +
          "<I>Documents are ranked by the highest number of matches to the search criteria.</I></PRE>";
 }
 
@@ -106,7 +106,7 @@ std::string ResultEntry(std::uint32_t id, const DocumentListing& listing) {
                            number + ")\" onMouseOver=\"return setStatus('View document " + number +
                            "')\" onMouseOut=\"return setStatus(lastMsg)\"";
   const std::string linkEnd = listing.title.empty() ? link + ">untitled document </a>"
-                                                    : link + ">" + HtmlEscape(listing.title) + " </a> ";
+                                                    : link + ">" + EscapeHtmlText(listing.title) + " </a> ";
   return column + linkEnd + "<BR>              " + TimeStampText(listing.timeStamp) + "\n" + "<BR>\r\n";
 }
 
@@ -117,7 +117,7 @@ std::string BuildResultPage(const std::string* form, const SearchQuery& query,
   const std::string list =
       BuildPageLinks(n, query.pageSize, pageNumber) + ResultList(results, query.pageSize, pageNumber, lookup);
   if (form == nullptr) {
-    LogMessage(1, "Search form file [%s] does not exist.", kFormFileName);
+    LogMessage(1, "Search form file [%s] does not exist.", kSearchFormFileName);
     return FillFormMarkers(nullptr, SummaryText(n, query), list);
   }
   const std::string filled = FilledForm(*form, query, pageNumber);
