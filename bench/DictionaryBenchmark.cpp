@@ -153,10 +153,12 @@ int main(int argc, char** argv) {
   fixture = &shared;
   benchmark::RegisterBenchmark("RecordDocuments", RecordDocuments)
       ->Iterations(documentCount)
+      ->UseRealTime()  // the file's reads and writes count too
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("FindFrequentWord/rank1-10", LookUp, 0, 9)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("FindMiddlingWord/rank100-199", LookUp, 99, 198)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("FindFrequentWord/rank1-10", LookUp, 0, 9)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("FindMiddlingWord/rank100-199", LookUp, 99, 198)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("FindRareWord/rank20000-50000", LookUp, 19999, kVocabularySize - 1)
+      ->UseRealTime()
       ->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
