@@ -1,0 +1,436 @@
+// The installer end to end: the real Setup program driven through its
+// standard input, installing into a sandbox (registry file, system and
+// Windows folders, menus, home with its trash, restart command) and
+// removing the installation again; one run installs the real distribution
+// and uses the installed server over loopback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Process;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+const std::string kInstallQuestion =
+    "Do you wish to install the Docuvelle Server Software? (Please shutdown all other applications before "
+    "continuing) [y/N] \n";
+const std::string kReinstallQuestion =
+    "A previous installation of Docuvelle was detected in the registry. Do you wish to re-install the Docuvelle "
+    "Server Software? [y/N] \n";
+const std::string kRemoveQuestion = "Do you wish to remove the Docuvelle Server Software? [y/N] \n";
+const std::string kServerKey = "Software\\Tarnwick Software\\Docuvelle\\Server";
+const std::string kProductKey = "Software\\Tarnwick Software\\Docuvelle";
+const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Docuvelle Server";
+
+// Builds a target of the test's own build folder when its program is not
+// there yet (the test suite may run before anyone asked for it).
+fs::path Built(const std::string& target, const fs::path& file) {
+  if (!fs::exists(file)) {
+    std::string command = "cmake --build '" + testsupport::BuildDir().string() + "' --target " + target + " >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  return file;
+}
+
+fs::path RealDistribution() {
+  return Built("dist", testsupport::BuildDir() / "dist" / "Setup").parent_path();
+}
+
+// The interpreter library's run-time name, as the distribution carries it.
+std::string LibraryName() {
+  const std::regex soname("libgs\\.so\\.[0-9]+");
+  for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib"}) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      std::string name = entry.path().filename().string();
+      if (std::regex_match(name, soname)) return name;
+    }
+  }
+  return "libgs.so.10";
+}
+
+// The values of one key of a registry file, in file order, each as
+// name=text: strings decoded, numbers as dword:xxxxxxxx. Empty when the
+// key is missing; a key without values gives "(key)".
+std::vector<std::string> KeyValues(const std::string& registryText, const std::string& keyPath) {
+  std::vector<std::string> values;
+  std::istringstream lines(registryText);
+  std::string line;
+  std::string header = "[HKEY_LOCAL_MACHINE\\" + keyPath + "]";
+  bool inKey = false;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '[') {
+      inKey = line == header;
+      if (inKey) values.push_back("(key)");
+      continue;
+    }
+    std::smatch match;
+    if (!inKey || !std::regex_match(line, match, std::regex("\"([^\"]*)\"=(.*)"))) continue;
+    std::string data = match[2];
+    if (data.rfind("hex(1):", 0) == 0) {
+      std::string text;
+      std::istringstream bytes(data.substr(7));
+      std::string byte;
+      while (std::getline(bytes, byte, ',')) text += static_cast<char>(std::stoi(byte, nullptr, 16));
+      data = text;
+    } else if (data.size() >= 2 && data.front() == '"') {
+      data = data.substr(1, data.size() - 2);
+    }
+    values.push_back(match[1].str() + "=" + data);
+  }
+  if (values.size() > 1) values.erase(values.begin());
+  return values;
+}
+
+// Everything Setup touches, below one temporary folder.
+class SetupSandbox {
+ public:
+  SetupSandbox() {
+    fs::create_directories(SystemFolder());
+    fs::create_directories(WindowsFolder());
+    fs::create_directories(Home());
+  }
+  fs::path Root() const { return dir_.Path(); }
+  fs::path MainFolder() const { return Root() / "opt" / "Tarnwick Software" / "Docuvelle"; }
+  fs::path DataFolder() const { return MainFolder() / "data"; }
+  fs::path GsFolder() const { return Root() / "opt" / "Tarnwick Software" / "gs"; }
+  fs::path SystemFolder() const { return Root() / "system"; }
+  fs::path WindowsFolder() const { return Root() / "windows"; }
+  fs::path Desktop() const { return Root() / "desktop"; }
+  fs::path Home() const { return Root() / "home"; }
+  fs::path TrashFiles() const { return Home() / ".local" / "share" / "Trash" / "files"; }
+  fs::path Registry() const { return Root() / "registry.reg"; }
+  fs::path RestartLog() const { return Root() / "restart.log"; }
+  fs::path StartMenuEntry() const { return Desktop() / "applications" / "Tarnwick Software" / "Docuvelle.desktop"; }
+  fs::path AutostartEntry() const { return Desktop() / "autostart" / "Docuvelle.desktop"; }
+
+  std::map<std::string, std::string> Env() const {
+    return {{"DOCUVELLE_REGISTRY", Registry().string()},
+            {"DOCUVELLE_SYSTEM_DIR", SystemFolder().string()},
+            {"DOCUVELLE_WINDOWS_DIR", WindowsFolder().string()},
+            {"DOCUVELLE_DESKTOP_ROOT", Desktop().string()},
+            {"DOCUVELLE_RESTART_COMMAND", "echo reboot >> '" + RestartLog().string() + "'"},
+            {"HOME", Home().string()},
+            {"XDG_DATA_HOME", (Home() / ".local" / "share").string()},
+            {"XDG_CONFIG_HOME", (Home() / ".config").string()}};
+  }
+
+  // Runs the program in the folder with the answers on its standard input
+  // and returns what it showed.
+  std::string Run(const fs::path& program, const fs::path& folder, const std::vector<std::string>& args,
+                  const std::string& answers) const {
+    Process setup(program, args, folder, Env(), answers);
+    EXPECT_EQ(setup.Wait(std::chrono::seconds(120)), 0) << setup.Stderr();
+    EXPECT_EQ(setup.Stderr(), "");
+    return setup.Stdout();
+  }
+
+  // Answers of a first installation into the sandbox's folders.
+  std::string FirstInstallAnswers(int port = 8080) const {
+    return "y\n" + MainFolder().string() + "\n" + DataFolder().string() + "\n" + std::to_string(port) + "\ny\ny\n";
+  }
+
+  // What Setup shows for those answers up to the copying.
+  std::string FirstInstallDialog() const {
+    return kInstallQuestion + DialogPrompts("/opt/Tarnwick Software/Docuvelle", "/opt/Tarnwick Software/Docuvelle/data", 80) +
+           "The directory [" + MainFolder().string() + "/] does not exist. Create directory? [y/N] \n" +
+           "The directory [" + DataFolder().string() + "/] does not exist. Create directory? [y/N] \n";
+  }
+
+  static std::string DialogPrompts(const std::string& main, const std::string& data, unsigned port) {
+    return "Docuvelle Server Installation\nInstall to directory: [" + main + "]: \nData Directory: [" + data +
+           "]: \nTCP/IP Port: [" + std::to_string(port) + "]: \n";
+  }
+
+  std::string RegistryText() const { return fs::exists(Registry()) ? ReadFile(Registry()) : ""; }
+  std::vector<std::string> ServerValues() const { return KeyValues(RegistryText(), kServerKey); }
+
+ private:
+  testsupport::TempDir dir_;
+};
+
+// A small distribution folder: the real Setup, sleep(1) standing in for
+// the server program (so it can run), and tiny data files.
+class FakeDistribution {
+ public:
+  explicit FakeDistribution(const std::vector<std::string>& omitted = {}) {
+    fs::copy_file(Built("Setup", testsupport::SetupProgram()), Path() / "Setup");
+    fs::copy_file("/bin/sleep", Path() / "Docuvelle");
+    WriteFile(Path() / "license.txt", "licence\n");
+    WriteFile(Path() / "searchForm.htm", "<html>%%header %%results</html>\n");
+    WriteFile(Path() / "dvlban1.gif", "GIF89a");
+    WriteFile(Path() / "default.html", "<html>default</html>\n");
+    WriteFile(Path() / LibraryName(), "library");
+    WriteFile(Path() / "gs" / "copylist.txt", "gs_init.ps\nFontmap\n");
+    WriteFile(Path() / "gs" / "gs_init.ps", "%!PS init\n");
+    WriteFile(Path() / "gs" / "Fontmap", "% map\n");
+    WriteFile(Path() / "gs" / "fonts" / "copylist.txt", "COPYING\nNimbusSans-Regular.t1\n");
+    WriteFile(Path() / "gs" / "fonts" / "COPYING", "font licence\n");
+    WriteFile(Path() / "gs" / "fonts" / "NimbusSans-Regular.t1", "font\n");
+    for (const std::string& name : omitted) fs::remove(Path() / name);
+  }
+  fs::path Path() const { return dir_.Path(); }
+  fs::path Setup() const { return Path() / "Setup"; }
+
+ private:
+  testsupport::TempDir dir_;
+};
+
+std::vector<std::string> InstalledFiles(const SetupSandbox& sandbox) {
+  fs::path main = sandbox.MainFolder();
+  fs::path gs = sandbox.GsFolder();
+  std::vector<std::string> files;
+  for (const fs::path& file : {main / "Docuvelle", main / "Setup", main / "license.txt", main / "webdocs" / "searchForm.htm",
+                               main / "webdocs" / "dvlban1.gif", main / "webdocs" / "default.html", gs / "gs_init.ps",
+                               gs / "Fontmap", gs / "fonts" / "COPYING", gs / "fonts" / "NimbusSans-Regular.t1"}) {
+    files.push_back(file.string());
+  }
+  return files;
+}
+
+std::string ListFileText(const std::vector<std::string>& files) {
+  std::string text;
+  for (const std::string& file : files) text += file + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(Setup, OnlyTheUninstallFlagAsksForRemoval) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string question;
+  };
+  const Case cases[] = {{{"/UNINSTALL"}, kRemoveQuestion},
+                        {{"-uninstall"}, kRemoveQuestion},
+                        {{"uninstall"}, kInstallQuestion},
+                        {{"-uninstallx"}, kInstallQuestion},
+                        {{}, kInstallQuestion}};
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  for (const Case& c : cases) {
+    EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), c.args, "n\n"), c.question)
+        << ::testing::PrintToString(c.args);
+  }
+  EXPECT_EQ(sandbox.RegistryText(), "");
+}
+
+TEST(Setup, FirstInstallationWritesValuesEntryShortcutsAndList) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  EXPECT_EQ(shown, sandbox.FirstInstallDialog() + "The installation was successful.\n");
+
+  std::string main = sandbox.MainFolder().string();
+  EXPECT_EQ(sandbox.ServerValues(),
+            (std::vector<std::string>{"MainPath=" + main, "GSPath=" + sandbox.GsFolder().string(),
+                                      "PortNumber=dword:00001f90", "DataPath=" + sandbox.DataFolder().string(),
+                                      "FileId=dword:00000001", "FirstTime=dword:00000001"}));
+  EXPECT_EQ(KeyValues(sandbox.RegistryText(), kUninstallKey),
+            (std::vector<std::string>{"DisplayName=Docuvelle Server", "UninstallString=" + main + "/Setup -uninstall"}));
+
+  // Every copied file is recorded, in copy order; the library in the
+  // system folder is not.
+  EXPECT_EQ(ReadFile(sandbox.MainFolder() / "uninstall_copiedFiles"), ListFileText(InstalledFiles(sandbox)));
+  EXPECT_EQ(ReadFile(sandbox.SystemFolder() / LibraryName()), "library");
+  EXPECT_TRUE(fs::is_directory(sandbox.DataFolder()));
+  EXPECT_EQ(fs::status(sandbox.MainFolder() / "Docuvelle").permissions(),
+            fs::status(distribution.Path() / "Docuvelle").permissions());
+
+  std::string entry = "[Desktop Entry]\nType=Application\nName=Docuvelle\nExec=\"" + main + "/Docuvelle\"\nPath=" + main +
+                      "\nTerminal=false\n";
+  EXPECT_EQ(ReadFile(sandbox.StartMenuEntry()), entry);
+  EXPECT_EQ(ReadFile(sandbox.AutostartEntry()), entry);
+  EXPECT_FALSE(fs::exists(sandbox.RestartLog()));
+}
+
+TEST(Setup, ReinstallationKeepsFileIdAndWritesNoFirstTime) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(8080));
+  // The server has handed out ids up to 41 and deleted the first-start mark.
+  std::string text = sandbox.RegistryText();
+  text = std::regex_replace(text, std::regex("\"FileId\"=dword:00000001"), "\"FileId\"=dword:0000002a");
+  text = std::regex_replace(text, std::regex("\"FirstTime\"=dword:00000001\n"), "");
+  WriteFile(sandbox.Registry(), text);
+
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\ny\n\n\n\n");
+  EXPECT_EQ(shown, kInstallQuestion + kReinstallQuestion +
+                       SetupSandbox::DialogPrompts(sandbox.MainFolder().string(), sandbox.DataFolder().string(), 8080) +
+                       "The installation was successful.\n");
+  std::vector<std::string> values = sandbox.ServerValues();
+  ASSERT_EQ(values.size(), 5u) << ::testing::PrintToString(values);
+  EXPECT_EQ(values[2], "PortNumber=dword:00001f90");
+  EXPECT_EQ(values[4], "FileId=dword:0000002a");
+  EXPECT_EQ(ReadFile(sandbox.MainFolder() / "uninstall_copiedFiles"), ListFileText(InstalledFiles(sandbox)));
+}
+
+TEST(Setup, DecliningReinstallationChangesNothing) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  std::string before = sandbox.RegistryText();
+  EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\nn\n"), kInstallQuestion + kReinstallQuestion);
+  EXPECT_EQ(sandbox.RegistryText(), before);
+}
+
+TEST(Setup, CancelledDialogLeavesNoServerKey) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  // Escape in the dialog, then No to the question asked again.
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\n\x1b\nn\n");
+  EXPECT_EQ(shown, kInstallQuestion + "Docuvelle Server Installation\nInstall to directory: [/opt/Tarnwick Software/Docuvelle]: \n" +
+                       kInstallQuestion);
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder()));
+}
+
+TEST(Setup, DialogChecksTrimAndAskAgain) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  std::string main = sandbox.MainFolder().string();
+  std::string data = sandbox.DataFolder().string();
+  // Blanks around the main folder and a trailing separator; an empty data
+  // folder; a port of letters.
+  std::string answers = "y\n  " + main + "/  \n   \nhttp\n81\n\n" + data + "\n\ny\ny\n";
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, answers);
+  EXPECT_EQ(shown, kInstallQuestion +
+                       SetupSandbox::DialogPrompts("/opt/Tarnwick Software/Docuvelle",
+                                                   "/opt/Tarnwick Software/Docuvelle/data", 80) +
+                       "Please enter a positive integer.\nTCP/IP Port: [http]: \ndata directory field is empty\n"
+                       "Install to directory: [  " + main + "/  ]: \nData Directory: [   ]: \nTCP/IP Port: [81]: \n" +
+                       "The directory [" + main + "/] does not exist. Create directory? [y/N] \n" +
+                       "The directory [" + data + "/] does not exist. Create directory? [y/N] \n" +
+                       "The installation was successful.\n");
+  std::vector<std::string> values = sandbox.ServerValues();
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(values[0], "MainPath=" + main);
+  EXPECT_EQ(values[2], "PortNumber=dword:00000051");
+}
+
+TEST(Setup, CopyFailureInPhaseThreeRollsBack) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution({"default.html"});
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  EXPECT_EQ(shown, sandbox.FirstInstallDialog() +
+                       "Error copying webdocs files. File copy error. Source file [./default.html] does not exist.\n"
+                       "The install failed.\n");
+  for (const char* name : {"Docuvelle", "Setup", "license.txt", "webdocs/searchForm.htm", "webdocs/dvlban1.gif"}) {
+    EXPECT_FALSE(fs::exists(sandbox.MainFolder() / name)) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(sandbox.MainFolder() / "webdocs"));
+  EXPECT_TRUE(fs::exists(sandbox.SystemFolder() / LibraryName()));
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kProductKey).empty());
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kUninstallKey).empty());
+  EXPECT_FALSE(fs::exists(sandbox.StartMenuEntry()));
+}
+
+TEST(Setup, ReinstallationOverRunningServerAsksForRestart) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  testsupport::RunningProgram server(sandbox.MainFolder() / "Docuvelle");
+  WriteFile(distribution.Path() / "Docuvelle", "#!/bin/sh\nexec sleep 1000\n");
+  // Newer than the running one, so no question about overwriting a newer file.
+  fs::last_write_time(distribution.Path() / "Docuvelle", fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\ny\n\n\n\ny\n");
+  EXPECT_EQ(shown.substr(shown.rfind("TCP/IP Port")),
+            "TCP/IP Port: [8080]: \nThe install was successful. You must now reboot the computer. Reboot now? [y/N] \n");
+  EXPECT_EQ(ReadFile(sandbox.RestartLog()), "reboot\n");
+  EXPECT_EQ(ReadFile(sandbox.MainFolder() / "Docuvelle"), "#!/bin/sh\nexec sleep 1000\n");
+  // The file replaced in use is no longer the installation's to delete.
+  std::vector<std::string> recorded = InstalledFiles(sandbox);
+  recorded.erase(recorded.begin());
+  EXPECT_EQ(ReadFile(sandbox.MainFolder() / "uninstall_copiedFiles"), ListFileText(recorded));
+}
+
+TEST(Setup, RemovalRefusesWhileTheServerRunsThenRemovesTheInstallation) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  WriteFile(sandbox.DataFolder() / "1.ps", "%!PS document\n");
+  fs::path installedSetup = sandbox.MainFolder() / "Setup";
+  std::string before = sandbox.RegistryText();
+  {
+    testsupport::RunningProgram server(sandbox.MainFolder() / "Docuvelle");
+    EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+              kRemoveQuestion +
+                  "You must shut down Docuvelle before attempting to un-install. Text file busy\n"
+                  "The un-install failed.\n");
+    EXPECT_EQ(sandbox.RegistryText(), before);
+    EXPECT_TRUE(fs::exists(sandbox.StartMenuEntry()));
+  }
+  EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+            kRemoveQuestion + "The un-install succeded.\n");
+  for (const std::string& file : InstalledFiles(sandbox)) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "uninstall_copiedFiles"));
+  EXPECT_EQ(ReadFile(sandbox.DataFolder() / "1.ps"), "%!PS document\n");
+  EXPECT_TRUE(fs::exists(sandbox.SystemFolder() / LibraryName()));
+  for (const std::string& key : {kServerKey, kProductKey, kUninstallKey}) {
+    EXPECT_TRUE(KeyValues(sandbox.RegistryText(), key).empty()) << key;
+  }
+  EXPECT_FALSE(fs::exists(sandbox.StartMenuEntry().parent_path()));
+  EXPECT_FALSE(fs::exists(sandbox.AutostartEntry().parent_path()));
+  EXPECT_TRUE(fs::exists(sandbox.TrashFiles() / "Docuvelle.desktop"));
+  EXPECT_TRUE(fs::exists(sandbox.TrashFiles() / "Docuvelle.2.desktop"));
+}
+
+TEST(Setup, RemovalWithoutInstallationFails) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n"),
+            kRemoveQuestion + "RegOpenKeyEx failed.. No such file or directory\nThe un-install failed.\n");
+}
+
+TEST(Setup, InstalledServerStoresSearchesAndConverts) {
+  SetupSandbox sandbox;
+  fs::path distribution = RealDistribution();
+  int port = testsupport::FreePort();
+  std::string shown = sandbox.Run(distribution / "Setup", distribution, {}, sandbox.FirstInstallAnswers(port));
+  ASSERT_EQ(shown, sandbox.FirstInstallDialog() + "The installation was successful.\n");
+  for (const char* name : {"gs_init.ps", "Fontmap", "fonts/Fontmap", "fonts/NimbusSans-Regular.t1"}) {
+    EXPECT_TRUE(fs::exists(sandbox.GsFolder() / name)) << name;
+  }
+
+  // The server starts from the main folder with the first-start values.
+  Process server(sandbox.MainFolder() / "Docuvelle", {}, sandbox.MainFolder(), sandbox.Env());
+  ASSERT_TRUE(testsupport::WaitForPort(port)) << server.Stderr();
+  std::string document =
+      "%!PS\n%title: Quarterly report\n%%(TX) zebra quarterly numbers\n"
+      "/Helvetica findfont 14 scalefont setfont 72 720 moveto (zebra quarterly numbers) show showpage\n";
+  std::string reply = testsupport::RawHttp(
+      port, "POST /indexer?title=Quarterly+report HTTP/1.0\r\nContent-length: " + std::to_string(document.size()) +
+                "\r\n\r\n" + document);
+  EXPECT_NE(reply.find("Document Id: 1\r\n"), std::string::npos) << reply;
+
+  // Indexing runs in the background: ask until the document is found.
+  std::string page;
+  for (int attempt = 0; attempt < 200 && page.find("viewDoc(1)") == std::string::npos; ++attempt) {
+    page = testsupport::RawHttp(port, "GET /searcher?searchStr=zebra&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
+    if (page.find("viewDoc(1)") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(page.find("viewDoc(1)"), std::string::npos) << page;
+  EXPECT_NE(page.find("Quarterly report"), std::string::npos);
+
+  std::string pdf = testsupport::RawHttp(port, "GET /searcher_1.pdfwrite HTTP/1.0\r\n\r\n");
+  EXPECT_NE(pdf.find("\r\n\r\n%PDF-"), std::string::npos) << pdf.substr(0, 300);
+
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  // The first start used up the mark; the next id is stored.
+  std::vector<std::string> values = sandbox.ServerValues();
+  EXPECT_EQ(std::count(values.begin(), values.end(), "FirstTime=dword:00000001"), 0);
+  EXPECT_NE(std::find(values.begin(), values.end(), "FileId=dword:00000002"), values.end());
+}
