@@ -49,6 +49,7 @@ class CClient : public HttpRequest {
   const std::string& User() const { return reader_.User(); }
   const std::string& Password() const { return reader_.Password(); }
   int Method() const { return reader_.Method(); }
+  std::size_t ReceivedBytes() const { return reader_.Received(); }
 
   // HttpRequest
   bool IsHandlerName(std::string_view name) const override;

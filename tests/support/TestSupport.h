@@ -142,6 +142,27 @@ int CountOccurrences(const std::string& text, const std::string& part);
 bool WaitForFileText(const fs::path& file, const std::string& text, int count = 1,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// One client connection to 127.0.0.1:port held open by the test: connect
+// without sending, send in pieces, read until the server closes.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool Connected() const { return fd_ >= 0; }
+  bool Send(const std::string& bytes);
+  // Everything the server sends until it closes the connection (or the
+  // timeout passes).
+  std::string ReadToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // What has arrived by now, without waiting.
+  std::string ReadAvailable();
+
+ private:
+  int fd_ = -1;
+};
+
 // A named pipe as a gate: a program that opens it for reading waits there
 // until ReleaseFifoReader opens it for writing and closes it again (the
 // reader then sees an empty file). Lets a test hold a program at a known

@@ -1,0 +1,35 @@
+#include "server/http/AccessRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string LocalTimeText(std::time_t time) {
+  struct tm local {};
+  localtime_r(&time, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%d/%b/%Y %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+TEST(AccessRecordTest, LineInCommonLogForm) {
+  AccessRecord record;
+  record.host = "127.0.0.1";
+  record.time = 921406925;  // March 1999
+  record.request = "/srv/webdocs/a b.txt";
+  record.status = 404;
+  record.bytes = 5000000000LL;  // counts beyond 32 bits
+  EXPECT_EQ(record.Line(), "127.0.0.1 - - [" + LocalTimeText(record.time) +
+                               "] \"/srv/webdocs/a b.txt\" 404 5000000000\n");
+}
+
+TEST(AccessRecordTest, FreshRecordDefaults) {
+  AccessRecord record;
+  EXPECT_EQ(record.ident, "-");
+  EXPECT_EQ(record.authuser, "-");
+  EXPECT_EQ(record.status, 200);
+  EXPECT_EQ(record.bytes, 0);
+  EXPECT_EQ(record.Line(), " - - [" + LocalTimeText(0) + "] \"\" 200 0\n");
+}

@@ -1,0 +1,238 @@
+#include "server/http/CClient.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "server/dispatch/HandlerList.h"
+#include "server/http/CannedPage.h"
+#include "server/http/LoopbackServerFixture.h"
+
+using loopbacktest::LoopbackServerTest;
+using testsupport::CountOccurrences;
+using testsupport::RawConnection;
+using testsupport::WriteFile;
+
+namespace {
+
+void SetModified(const std::filesystem::path& path, std::time_t time) {
+  struct timespec times[2] = {{time, 0}, {time, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::string ReplyHeader(int code, const std::string& type) {
+  return "HTTP/1.0 " + std::to_string(code) + " OK\r\nDate: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
+         "Server: Docuvelle/1.0\r\nMIME-version: 1.0\r\nContent-type: " + type + "\r\n";
+}
+
+std::string CannedReply(int code, const std::string& argument) {
+  return ReplyHeader(code, "text/html") + "\r\n" + CannedPage(code, argument);
+}
+
+// A dispatcher that takes "searcher" requests and records what it saw.
+class RecordingDispatcher : public HandlerList {
+ public:
+  RecordingDispatcher() : HandlerList(nullptr) {}
+  bool Dispatch(const std::string& target, HttpRequest& request) override {
+    targets.push_back(target);
+    if (!request.IsHandlerName("searcher")) return false;
+    for (const char* name : {"SEARCHSTR", "x", "title", "q"}) {
+      if (const std::string* value = request.GetParam(name)) params[name] = *value;
+    }
+    contentLength = request.GetContentLength();
+    if (request.GetBody() != nullptr && contentLength >= 0) body.assign(request.GetBody(), contentLength);
+    request.SendReplyHeader(200, ".txt");
+    request.SendData("\r\n");
+    request.SendData("handled");
+    return true;
+  }
+  std::vector<std::string> targets;
+  std::map<std::string, std::string> params;
+  int contentLength = -2;
+  std::string body;
+};
+
+class CClientTest : public LoopbackServerTest {
+ protected:
+  HandlerList* Dispatcher() override { return &dispatcher_; }
+  RecordingDispatcher dispatcher_;
+};
+
+}  // namespace
+
+TEST_F(CClientTest, FileReplyHeaderBlockByteForByte) {
+  WriteFile(WebFolder() / "x.PDF", "%PDF hello");
+  SetModified(WebFolder() / "x.PDF", 946684800);
+  EXPECT_EQ(Exchange("GET /x.PDF HTTP/1.0\r\n\r\n"),
+            ReplyHeader(200, "application/pdf") +
+                "Last-modified: Sat, 01 Jan 2000 00:00:00  GMT\r\nContent-length: 10\r\n\r\n%PDF hello");
+}
+
+TEST_F(CClientTest, ContentTypeByExtension) {
+  struct Case {
+    const char* name;
+    const char* type;
+  } cases[] = {{"a.doc", "application/octet-stream"}, {"b.txt", "text/plain"},
+               {"noextension", "application/octet-stream"}, {"c.tar.GIF", "image/gif"}};
+  for (const Case& c : cases) {
+    WriteFile(WebFolder() / c.name, "x");
+    const std::string reply = Exchange(std::string("GET /") + c.name + " HTTP/1.0\r\n\r\n");
+    EXPECT_NE(reply.find(std::string("\r\nContent-type: ") + c.type + "\r\n"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(CClientTest, LargeFileArrivesWholeAndTheAccessLogCountsIt) {
+  std::string content(250001, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  WriteFile(WebFolder() / "big.ps", content);
+  const std::string reply = Exchange("GET /big.ps HTTP/1.0\r\n\r\n");
+  const std::size_t bodyStart = reply.find("\r\n\r\n") + 4;
+  EXPECT_NE(reply.find("Content-length: 250001\r\n"), std::string::npos);
+  EXPECT_TRUE(reply.substr(bodyStart) == content);
+  const std::string log = ClosedAccessLog();
+  EXPECT_NE(log.find("/webdocs/big.ps\" 200 250001\n"), std::string::npos) << log;
+}
+
+TEST_F(CClientTest, MissingFileGetsThe404PageAndTwoAccessLogLines) {
+  const std::string filePath = WebFolder().string() + "/nope.html";
+  EXPECT_EQ(Exchange("GET /nope.html HTTP/1.0\r\n\r\n"), CannedReply(404, filePath));
+  const std::string log = ClosedAccessLog();
+  const std::string line = log.substr(0, log.find('\n') + 1);
+  EXPECT_EQ(log, line + line);
+  EXPECT_NE(line.find("\"" + filePath + "\" 404 0\n"), std::string::npos) << line;
+  EXPECT_EQ(line.rfind("127.0.0.1 - - [", 0), 0u);
+}
+
+TEST_F(CClientTest, HeadOfAnExistingFileGets405NamingTheTarget) {
+  WriteFile(WebFolder() / "a.txt", "a");
+  EXPECT_EQ(Exchange("HEAD /a.txt HTTP/1.0\r\n\r\n"), CannedReply(405, "/a.txt"));
+  EXPECT_TRUE(HasStatusLine("   Unknown method requested: /a.txt"));
+}
+
+TEST_F(CClientTest, RefusedPathsGetTheBare401) {
+  WriteFile(WebFolder().parent_path() / "x.txt", "outside");
+  WriteFile(WebFolder() / "config.cfg", "secret");
+  WriteFile(WebFolder() / "sub" / "config.cfg", "secret");
+  for (const char* target : {"/../x.txt", "/config.cfg", "/sub/config.cfg", "/sub/../../x.txt"}) {
+    EXPECT_EQ(Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n"), "HTTP/1.0 401 Unauthorized\r\n\r\n")
+        << target;
+  }
+  // A path that does not exist gets the 404 page before any access check.
+  EXPECT_EQ(Exchange("GET /../missing.txt HTTP/1.0\r\n\r\n").rfind("HTTP/1.0 404 OK\r\n", 0), 0u);
+}
+
+TEST_F(CClientTest, DirectoryListingIsBareWithAnUpLink) {
+  WriteFile(WebFolder() / "sub" / "f.txt", "f");
+  for (const char* target : {"/sub", "/sub/"}) {
+    const std::string reply = Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(reply.rfind(std::string("<TITLE>Directory listing of ") + target + "</TITLE>", 0), 0u) << reply;
+    EXPECT_NE(reply.find("<A HREF=\"/\"> Up to higher level directory</A><BR>"), std::string::npos);
+    EXPECT_NE(reply.find("f.txt</A>"), std::string::npos);
+  }
+}
+
+TEST_F(CClientTest, DirectoryWithDefaultPageServesThePage) {
+  WriteFile(WebFolder() / "site" / "default.html", "<p>home</p>");
+  for (const char* target : {"/site", "/site/"}) {
+    const std::string reply = Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(reply.rfind(ReplyHeader(200, "text/html"), 0), 0u) << target;
+    EXPECT_EQ(reply.substr(reply.size() - 11), "<p>home</p>");
+  }
+}
+
+TEST_F(CClientTest, WebRootListsItselfUntilItHasADefaultPage) {
+  WriteFile(WebFolder() / "a.txt", "a");
+  const std::string listing = Exchange("GET / HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(listing.rfind("<TITLE>Directory listing of /</TITLE>", 0), 0u);
+  EXPECT_EQ(listing.find("Up to higher level"), std::string::npos);
+  EXPECT_NE(listing.find("<A HREF=\"/a.txt\">"), std::string::npos);
+
+  WriteFile(WebFolder() / "default.html", "root page");
+  const std::string page = Exchange("GET / HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(page.rfind(ReplyHeader(200, "text/html"), 0), 0u);
+  EXPECT_EQ(page.substr(page.size() - 13), "\r\n\r\nroot page");
+}
+
+TEST_F(CClientTest, RequestInSeveralPiecesIsAnsweredOnce) {
+  WriteFile(WebFolder() / "a.txt", "abc");
+  RawConnection connection(Port());
+  Pump([&] { return document_->ClientCount() == 1; });
+  ASSERT_EQ(document_->ClientCount(), 1u);
+  const CClient* client = document_->Clients().front().get();
+  const std::vector<std::string> pieces = {"GE", "T /a.t", "xt HTTP/1.0\r", "\n\r", "\n"};
+  std::size_t sent = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    ASSERT_TRUE(connection.Send(pieces[i]));
+    sent += pieces[i].size();
+    // The client is gone once the last piece completed the request.
+    Pump([&] { return document_->ClientCount() == 0 || client->ReceivedBytes() == sent; });
+    if (i + 1 < pieces.size()) {
+      EXPECT_EQ(connection.ReadAvailable(), "") << i;
+    }
+  }
+  const std::string reply = ReadToEnd(connection);
+  EXPECT_EQ(CountOccurrences(reply, "HTTP/1.0 200 OK"), 1);
+  EXPECT_EQ(reply.substr(reply.size() - 7), "\r\n\r\nabc");
+}
+
+TEST_F(CClientTest, BytesAfterACompleteRequestAreIgnored) {
+  WriteFile(WebFolder() / "a.txt", "abc");
+  WriteFile(WebFolder() / "b.txt", "def");
+  const std::string reply =
+      Exchange("GET /a.txt HTTP/1.0\r\n\r\nGET /b.txt HTTP/1.0\r\n\r\n" + std::string(100000, 'z'));
+  EXPECT_EQ(CountOccurrences(reply, "HTTP/1.0"), 1);
+  EXPECT_EQ(reply.substr(reply.size() - 3), "abc");
+}
+
+TEST_F(CClientTest, QueryStringReachesTheHandlerDecoded) {
+  EXPECT_EQ(Exchange("GET /searcher?SearchStr=a+b%21&x HTTP/1.0\r\n\r\n"),
+            ReplyHeader(200, "text/plain") + "\r\nhandled");
+  ASSERT_EQ(dispatcher_.targets.size(), 1u);
+  EXPECT_EQ(dispatcher_.targets[0], "/searcher?SearchStr=a+b%21&x");
+  EXPECT_EQ(dispatcher_.params["SEARCHSTR"], "a b!");
+  ASSERT_EQ(dispatcher_.params.count("x"), 1u);
+  EXPECT_EQ(dispatcher_.params["x"], "");
+  EXPECT_EQ(dispatcher_.contentLength, -1);
+}
+
+TEST_F(CClientTest, HandlerSeesTheBodyOfAPost) {
+  Exchange("POST /searcher?title=T%2 HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_EQ(dispatcher_.params["title"], "T%2");
+  EXPECT_EQ(dispatcher_.contentLength, 5);
+  EXPECT_EQ(dispatcher_.body, "hello");
+}
+
+TEST_F(CClientTest, PostNoHandlerTakesGetsThe404NamingTheLocalPath) {
+  EXPECT_EQ(Exchange("POST /upload?x=1 HTTP/1.0\r\nContent-length: 2\r\n\r\nab"),
+            CannedReply(404, WebFolder().string() + "/upload?x=1"));
+}
+
+TEST_F(CClientTest, OversizedRequestGetsThe400PageAndIsClosed) {
+  EXPECT_EQ(Exchange("POST /upload HTTP/1.0\r\nContent-length: 2000000000\r\n\r\nab"), CannedReply(400, ""));
+  const std::string log = ClosedAccessLog();
+  EXPECT_EQ(CountOccurrences(log, "\n"), 1);
+  EXPECT_NE(log.find("/webdocs/upload\" 400 0\n"), std::string::npos) << log;
+  EXPECT_TRUE(dispatcher_.targets.empty());
+}
+
+TEST_F(CClientTest, MalformedRequestsAreAnsweredWithoutHarm) {
+  EXPECT_EQ(Exchange(std::string("\0\0\0\r\n\r\n", 7)), CannedReply(405, ""));
+  EXPECT_EQ(Exchange("GET\r\n\r\n"), CannedReply(404, ""));  // no target: nothing of that name
+  EXPECT_EQ(Exchange("BREW /pot HTTP/1.0\r\n\r\n"), CannedReply(405, "/pot"));
+  const std::string longTarget = "/" + std::string(5000, '<');
+  const std::string reply = Exchange("GET " + longTarget + " HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.0 404 OK\r\n", 0), 0u);
+  EXPECT_LE(reply.size() - reply.find("\r\n\r\n") - 4, kCannedPageLimit);
+}
+
+TEST_F(CClientTest, BusyMessageBeforeTheKillSocketMessage) {
+  WriteFile(WebFolder() / "a.txt", "a");
+  Exchange("GET /a.txt HTTP/1.0\r\n\r\n");
+  ASSERT_EQ(window_->messages.size(), 2u);
+  EXPECT_EQ(window_->messages[0].first, platform::WM_USER);
+  EXPECT_EQ(window_->messages[1].first, platform::WM_USER + 1);
+  EXPECT_EQ(window_->messages[0].second, window_->messages[1].second);
+  EXPECT_EQ(document_->ClientCount(), 0u);
+}
