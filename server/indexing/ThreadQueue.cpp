@@ -48,7 +48,8 @@ void ThreadQueue::Init(const std::string& folder) {
 // Queues the document an entry file names. Empty files and files that do
 // not hold "<path>,<id>" for their own id are skipped and left in place: a
 // file cut short by a crash while it was written must not queue a wrong id,
-// and Pop must be able to delete the very file it came from.
+// and Pop must be able to delete the very file it came from. The id follows
+// the last comma, so a data folder with a comma in its name still works.
 void ThreadQueue::ReloadEntryFile(const std::string& name) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(name, error) || std::filesystem::file_size(name, error) == 0) return;
@@ -56,14 +57,12 @@ void ThreadQueue::ReloadEntryFile(const std::string& name) {
   if (!content) return;
 
   std::string_view text(content->c_str());  // read as a terminated text
-  std::size_t comma = text.find(',');
+  std::size_t comma = text.rfind(',');
   if (comma == std::string_view::npos || comma == 0 || comma > QueueEntry::kMaxPathLength) {
     LogMessage(1, "ThreadQueue::Init() - entry file %s is not a queue entry, skipped.", name.c_str());
     return;
   }
-  std::string_view idText = text.substr(comma + 1);
-  idText = idText.substr(0, idText.find(','));
-  std::optional<std::int32_t> id = ParseDocumentId(idText);
+  std::optional<std::int32_t> id = ParseDocumentId(text.substr(comma + 1));
   if (!id || EntryFileName(std::to_string(*id)) != name) {
     LogMessage(1, "ThreadQueue::Init() - entry file %s is not a queue entry, skipped.", name.c_str());
     return;

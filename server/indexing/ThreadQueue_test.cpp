@@ -22,13 +22,14 @@ std::set<std::string> FileNames(const fs::path& folder) {
   return names;
 }
 
-std::vector<std::int32_t> PopAll(ThreadQueue& queue) {
-  std::vector<std::int32_t> ids;
+// The queued entries as "<path>,<id>", oldest first, popping them all.
+std::vector<std::string> PopAll(ThreadQueue& queue) {
+  std::vector<std::string> entries;
   while (!queue.IsEmpty()) {
-    ids.push_back(queue.Front().DocumentId());
+    entries.push_back(queue.Front().Path() + "," + std::to_string(queue.Front().DocumentId()));
     queue.Pop();
   }
-  return ids;
+  return entries;
 }
 
 class ThreadQueueTest : public ::testing::Test {
@@ -86,12 +87,13 @@ TEST_F(ThreadQueueTest, ReloadQueuesWellFormedEntriesInListingOrderAndLeavesTheR
   const EntryFile files[] = {
       {"9.q", Data("9.ps") + ",9", true},
       {"10.q", Data("10.ps") + ",10", true},
-      {"15.q", Data("15.ps") + ",15,more", true},  // the id ends at the next comma
+      {"15.q", Data("a,b/15.ps") + ",15", true},  // the id follows the last comma
       {"11.q", "", false},                          // empty
       {"12.q", Data("12.ps"), false},               // no comma
       {"13.q", Data("13.ps") + ",", false},         // no number
       {"14.q", Data("14.ps") + ",1", false},        // cut short: not its own id
       {"16.q", Data("16.ps") + ",16x", false},
+      {"21.q", Data("21.ps") + ",21,more", false},
       {"017.q", Data("17.ps") + ",17", false},      // Pop could not delete it
       {"18.q", longPath + ",18", false},            // path too long for an entry
       {"19.txt", Data("19.ps") + ",19", false},
@@ -99,16 +101,15 @@ TEST_F(ThreadQueueTest, ReloadQueuesWellFormedEntriesInListingOrderAndLeavesTheR
   for (const EntryFile& file : files) WriteFile(data_ / file.name, file.content);
   fs::create_directory(data_ / "20.q");
 
-  std::vector<std::int32_t> expected;
+  std::vector<std::string> expected;
   for (const auto& item : fs::directory_iterator(data_)) {
     for (const EntryFile& file : files) {
-      if (file.queued && item.path().filename() == file.name) expected.push_back(std::stoi(file.name));
+      if (file.queued && item.path().filename() == file.name) expected.push_back(file.content);
     }
   }
 
   ThreadQueue queue;
   queue.Init(Data());
-  EXPECT_EQ(queue.Front().Path(), Data(std::to_string(expected.front()) + ".ps"));
   EXPECT_EQ(PopAll(queue), expected);
 
   for (const EntryFile& file : files) EXPECT_EQ(fs::exists(data_ / file.name), !file.queued) << file.name;
