@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -245,11 +245,24 @@ std::unique_ptr<Process> ServerSandbox::StartServer(const std::vector<std::strin
   return process;
 }
 
+// The length of the log line's leading "dd/dd/dd(d)-dd:dd:dd," or 0.
+static std::size_t TimeTextLength(const std::string& line) {
+  const std::string shapes[] = {"NN/NN/NN-NN:NN:NN,", "NN/NN/NNN-NN:NN:NN,"};
+  for (const std::string& shape : shapes) {
+    if (line.size() < shape.size()) continue;
+    bool matches = true;
+    for (std::size_t i = 0; i < shape.size() && matches; ++i) {
+      matches = shape[i] == 'N' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == shape[i];
+    }
+    if (matches) return shape.size();
+  }
+  return 0;
+}
+
 std::vector<std::string> LogEntries(const std::string& logText) {
-  static const std::regex timeText(R"(^\d\d/\d\d/\d{2,3}-\d\d:\d\d:\d\d,)");
   std::vector<std::string> entries;
   std::istringstream in(logText);
-  for (std::string line; std::getline(in, line);) entries.push_back(std::regex_replace(line, timeText, ""));
+  for (std::string line; std::getline(in, line);) entries.push_back(line.substr(TimeTextLength(line)));
   return entries;
 }
 
