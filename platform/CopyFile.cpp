@@ -55,6 +55,12 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
   struct stat status {};
   if (::fstat(in.get(), &status) != 0) return errno;
   if (!S_ISREG(status.st_mode)) return EISDIR;
+  // Opening the file itself as the destination would empty it before a
+  // byte is read: a copy onto itself is refused.
+  struct stat existing {};
+  if (::stat(to.c_str(), &existing) == 0 && existing.st_dev == status.st_dev && existing.st_ino == status.st_ino) {
+    return EINVAL;
+  }
 
   Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (out.get() < 0) return errno;

@@ -10,7 +10,8 @@
 namespace platform {
 
 // 0, or the errno value of the step that failed. A destination that was
-// opened but could not be written completely is removed again.
+// opened but could not be written completely is removed again. Copying a
+// file onto itself fails with EINVAL and leaves it as it was.
 int CopyFileReplacing(const std::string& from, const std::string& to);
 
 }  // namespace platform

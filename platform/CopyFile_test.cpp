@@ -45,3 +45,14 @@ TEST(CopyFile, MissingSourceOrFolderSourceFails) {
   EXPECT_EQ(platform::CopyFileReplacing(dir.Path().string(), (dir.Path() / "to").string()), EISDIR);
   EXPECT_FALSE(fs::exists(dir.Path() / "to"));
 }
+
+TEST(CopyFile, FileOntoItselfIsRefusedAndKept) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.Path() / "license.txt", "terms");
+  fs::create_directory(dir.Path() / "again");
+  fs::create_symlink(dir.Path() / "license.txt", dir.Path() / "again" / "license.txt");
+  for (const fs::path& to : {dir.Path() / "license.txt", dir.Path() / "again" / "license.txt"}) {
+    EXPECT_EQ(platform::CopyFileReplacing((dir.Path() / "license.txt").string(), to.string()), EINVAL);
+    EXPECT_EQ(testsupport::ReadFile(dir.Path() / "license.txt"), "terms");
+  }
+}

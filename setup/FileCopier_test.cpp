@@ -109,6 +109,16 @@ TEST_F(FileCopierTest, SameFileInUseCountsAsInstalled) {
   EXPECT_EQ(DestinationEntries(), std::vector<std::string>{"Docuvelle"});
 }
 
+TEST_F(FileCopierTest, StartedFromTheMainFolderEachFileIsItsOwnSource) {
+  WriteFile(Destination() / "license.txt", "terms");
+  copier_.SetSourceFolder(Destination().string());
+  ScriptedTerminal terminal;
+  copier_.copyFile("license.txt");
+  EXPECT_EQ(ReadFile(Destination() / "license.txt"), "terms");
+  EXPECT_TRUE(copier_.CopiedFiles().empty());
+  EXPECT_FALSE(copier_.RestartNeeded());
+}
+
 TEST_F(FileCopierTest, FileInUseIsMovedAsideAndReplacedOnNt) {
   RunningProgram running(Destination() / "Docuvelle");
   WriteFile(Source() / "Docuvelle", "new program");
