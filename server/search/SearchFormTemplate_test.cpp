@@ -3,7 +3,8 @@
 // the generated links call.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "server/search/ResultPage.h"
 #include "tests/support/TestSupport.h"
@@ -20,15 +21,21 @@ std::string TagNamed(const std::string& text, const std::string& name) {
   return text.substr(open, text.find('>', at) + 1 - open);
 }
 
-// The option tags of the list, in order, with their selection.
+// The option values of the list, in order, the selected ones marked "*".
+// Only the spellings "option value" and "option selected value" count.
 std::vector<std::string> Options(const std::string& page, const std::string& list) {
   const std::size_t start = page.find("name=\"" + list + "\"");
   const std::size_t end = page.find("</select>", start);
   std::vector<std::string> options;
-  const std::regex option("<option( selected)? value=\"([^\"]*)\">");
-  const std::string body = page.substr(start, end - start);
-  for (std::sregex_iterator it(body.begin(), body.end(), option), last; it != last; ++it) {
-    options.push_back((*it)[2].str() + ((*it)[1].matched ? "*" : ""));
+  for (std::size_t at = page.find("<option", start); at < end; at = page.find("<option", at + 1)) {
+    const std::string tag = page.substr(at, page.find('>', at) + 1 - at);
+    const bool selected = tag.rfind("<option selected value=\"", 0) == 0;
+    if (!selected && tag.rfind("<option value=\"", 0) != 0) {
+      options.push_back("(misspelt) " + tag);
+      continue;
+    }
+    const std::size_t quote = tag.find('"');
+    options.push_back(tag.substr(quote + 1, tag.find('"', quote + 1) - quote - 1) + (selected ? "*" : ""));
   }
   return options;
 }
