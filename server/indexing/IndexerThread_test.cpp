@@ -101,6 +101,7 @@ TEST_F(IndexerThreadTest, StopEndsTheThreadOnlyAfterEverythingQueuedBeforeIt) {
   IndexerThread indexer;
   indexer.Setup(dictionary_.get(), data_.string());
   ASSERT_TRUE(indexer.Launch());
+  EXPECT_FALSE(indexer.Launch());  // one worker only
   for (int id : {1, 2, 3}) {
     indexer.Add(StoreDocument(id, "%%(TX)shared word" + std::to_string(id) + "\n"), id, false);
   }

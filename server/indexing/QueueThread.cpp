@@ -16,6 +16,7 @@ int QueueThread::ThreadMain(QueueThread* thread) {
 }
 
 bool QueueThread::Launch() {
+  if (worker_.joinable()) return false;  // one worker per queue
   try {
     worker_ = std::thread(&QueueThread::ThreadMain, this);
   } catch (const std::system_error& error) {

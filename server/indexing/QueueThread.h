@@ -19,7 +19,8 @@ class QueueThread {
   // The derived class stops the worker (Shutdown) before its part is gone.
   virtual ~QueueThread() = default;
 
-  // Starts the worker thread; false (logged) when it could not be started.
+  // Starts the worker thread; false when one runs already or when it could
+  // not be started (logged).
   bool Launch();
   // Queues a document, or with stop a stop entry (id -1, no entry file).
   void Add(const std::string& path, std::int32_t documentId, bool stop);
