@@ -427,10 +427,24 @@ TEST(Setup, InstalledServerStoresSearchesAndConverts) {
   std::string pdf = testsupport::RawHttp(port, "GET /searcher_1.pdfwrite HTTP/1.0\r\n\r\n");
   EXPECT_NE(pdf.find("\r\n\r\n%PDF-"), std::string::npos) << pdf.substr(0, 300);
 
+  // The uninstaller, started as the uninstall entry says, waits for the
+  // server to be stopped.
+  fs::path installedSetup = sandbox.MainFolder() / "Setup";
+  EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+            kRemoveQuestion +
+                "You must shut down Docuvelle before attempting to un-install. Text file busy\n"
+                "The un-install failed.\n");
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(), 0);
   // The first start used up the mark; the next id is stored.
   std::vector<std::string> values = sandbox.ServerValues();
   EXPECT_EQ(std::count(values.begin(), values.end(), "FirstTime=dword:00000001"), 0);
   EXPECT_NE(std::find(values.begin(), values.end(), "FileId=dword:00000002"), values.end());
+
+  EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+            kRemoveQuestion + "The un-install succeded.\n");
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "Docuvelle"));
+  EXPECT_FALSE(fs::exists(sandbox.GsFolder() / "gs_init.ps"));
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
+  EXPECT_TRUE(fs::exists(sandbox.DataFolder() / "1.ps"));
 }
