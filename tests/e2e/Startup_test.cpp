@@ -1,6 +1,9 @@
 // Start-up and shutdown of the real server program in a sandbox.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -105,6 +108,42 @@ TEST(Startup, AFreshInstallationWithFileIdKeepsIt) {
   std::string registry = ReadFile(sandbox.RegistryFile());
   EXPECT_NE(std::string::npos, registry.find("\"FileId\"=dword:00000001\n")) << registry;
   EXPECT_EQ(std::string::npos, registry.find("FirstTime")) << registry;
+}
+
+// Another program listening on the port.
+class PortHolder {
+ public:
+  explicit PortHolder(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 1) == 0;
+  }
+  ~PortHolder() { ::close(fd_); }
+  bool Listening() const { return listening_; }
+
+ private:
+  int fd_;
+  bool listening_ = false;
+};
+
+TEST(Startup, APortInUseEndsStartUpAfterTheListenersMessage) {
+  ServerSandbox sandbox;
+  PortHolder holder(sandbox.Port());
+  ASSERT_TRUE(holder.Listening());
+  auto server = StartServer(sandbox);
+  EXPECT_EQ(1, server->Wait());
+  std::string err = server->Stderr();
+  const std::string last = "Initialisation failed, unable to process parameters.\n";
+  ASSERT_GE(err.size(), last.size()) << err;
+  EXPECT_EQ(last, err.substr(err.size() - last.size()));
+  EXPECT_GT(err.size(), last.size()) << "the listener's own message comes first";
+  std::vector<std::string> log = LogEntries(ReadFile(sandbox.LogFile()));
+  ASSERT_GE(log.size(), kBanner.size());
+  EXPECT_EQ(kBanner, std::vector<std::string>(log.begin(), log.begin() + 4));
+  EXPECT_EQ(0, CountOccurrences(ReadFile(sandbox.LogFile()), kInstalled));
+  EXPECT_NE(std::string::npos, ReadFile(sandbox.RegistryFile()).find("FirstTime"));
 }
 
 TEST(Startup, StopSignalsEndItWithExitAndHangupDoesNot) {
