@@ -25,7 +25,6 @@ bool FileExists(const std::string& path) {
 
 HttpRequestSearchHandler::HttpRequestSearchHandler()
     : formText_(ReadWholeFile(Settings().webFolder + kSearchFormFileName)), ghostScript_(std::make_unique<GhostScript>()) {
-  formLength_ = formText_ ? static_cast<std::int32_t>(formText_->size()) : 0;
   wordRecords_.reserve(kWordRecordsStep);
 }
 

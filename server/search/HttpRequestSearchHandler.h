@@ -48,7 +48,6 @@ class HttpRequestSearchHandler : public HttpRequestHandler {
 
   std::optional<std::string> formText_;
   std::vector<std::unique_ptr<WordEntry>> wordRecords_;
-  std::int32_t formLength_ = 0;
   std::unique_ptr<GhostScript> ghostScript_;
   std::unique_ptr<SearchSources> sources_;
 };

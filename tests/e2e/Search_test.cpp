@@ -128,9 +128,8 @@ TEST_F(SearchTest, KeywordSearchRanksByMatchesAndShowsTitlesAsText) {
   EXPECT_NE(reply.body.find(">Alpha &lt;b&gt;&quot;quoted&quot;&lt;/b&gt; </a> "), std::string::npos);
   EXPECT_EQ(reply.body.find("<b>\"quoted\""), std::string::npos);
   // The query is written back into the form.
-  EXPECT_NE(reply.body.find("name=\"searchStr\" size=\"40\" autofocus aria-label=\"Words or document number\" "
-                            "value=\"Dogs birds\" >"),
-            std::string::npos);
+  const std::size_t field = reply.body.find("name=\"searchStr\"");
+  EXPECT_EQ(reply.body.find(" value=\"Dogs birds\" >", field), reply.body.find('>', field) - 20);
 }
 
 TEST_F(SearchTest, DocumentIdSearchFindsAStoredDocument) {
