@@ -13,7 +13,6 @@ namespace {
 constexpr const char* kTrayTooltip = "Docuvelle";
 constexpr const char* kHiddenMessage =
     "'Docuvelle' is accessible by right clicking on the Docuvelle icon in the system tray.";
-constexpr const char* kAboutVersion = "Version 1.0, Build 165";
 
 }  // namespace
 
@@ -105,7 +104,7 @@ void CMainFrame::OnCommand(unsigned command) {
       hidden_ = false;
       break;
     case kCmdAbout:
-      platform::ServerMessageBox(kAboutVersion);
+      // A headless server has no desktop to show the About box on.
       break;
     case kCmdClearStatus:
       if (document_ != nullptr) document_->ClearStatusWindow();
