@@ -1,5 +1,6 @@
 #include "server/dispatch/HttpRequestHandler.h"
 
+#include "server/http/HtmlEscape.h"
 #include "server/search/PageText.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string HttpRequestHandler::insertValue(const std::string& text, const char*
       tagEnd -= secondQuote + 1 - from;
     }
   }
-  result.insert(tagEnd, " value=\"" + EscapeHtmlText(value) + "\" ");
+  result.insert(tagEnd, " value=\"" + HtmlEscape(value) + "\" ");
   return result;
 }
 

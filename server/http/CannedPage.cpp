@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "server/http/HtmlEscape.h"
+
 namespace {
 
 struct CannedEntry {
@@ -60,21 +62,6 @@ std::string WithArgument(std::string_view page, std::string_view argument) {
 }
 
 }  // namespace
-
-std::string HtmlEscape(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      default: result += c;
-    }
-  }
-  return result;
-}
 
 std::string CannedPage(int code, std::string_view argument) {
   for (const CannedEntry& entry : kCannedPages) {

@@ -13,5 +13,3 @@ constexpr std::size_t kCannedPageLimit = 300;
 // The page for code; argument is named by the 404 and 405 pages only.
 std::string CannedPage(int code, std::string_view argument);
 
-// "&", "<", ">" and the double quote written as character entities.
-std::string HtmlEscape(std::string_view text);

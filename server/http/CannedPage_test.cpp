@@ -1,4 +1,5 @@
 #include "server/http/CannedPage.h"
+#include "server/http/HtmlEscape.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "server/dispatch/HttpRequestHandler.h"
 #include "server/search/FormTemplate.h"
+#include "server/http/HtmlEscape.h"
 #include "server/search/PageText.h"
 #include "server/shell/ServerLog.h"
 
@@ -23,8 +24,8 @@ std::string PageLink(std::int64_t target, const std::string& status, const std::
 }
 
 std::string SummaryText(int n, const SearchQuery& query) {
-  return "<PRE><P><B>Docuvelle found " + Number(n) + " document(s) matching:</B> " + EscapeHtmlText(query.searchType) +
-         " = \"" + EscapeHtmlText(query.searchText) + "\"<B>.</B><BR>" +
+  return "<PRE><P><B>Docuvelle found " + Number(n) + " document(s) matching:</B> " + HtmlEscape(query.searchType) +
+         " = \"" + HtmlEscape(query.searchText) + "\"<B>.</B><BR>" +
          "<I>Documents are ranked by the highest number of matches to the search criteria.</I></PRE>";
 }
 
@@ -106,7 +107,7 @@ std::string ResultEntry(std::uint32_t id, const DocumentListing& listing) {
                            number + ")\" onMouseOver=\"return setStatus('View document " + number +
                            "')\" onMouseOut=\"return setStatus(lastMsg)\"";
   const std::string linkEnd = listing.title.empty() ? link + ">untitled document </a>"
-                                                    : link + ">" + EscapeHtmlText(listing.title) + " </a> ";
+                                                    : link + ">" + HtmlEscape(listing.title) + " </a> ";
   return column + linkEnd + "<BR>              " + TimeStampText(listing.timeStamp) + "\n" + "<BR>\r\n";
 }
 
