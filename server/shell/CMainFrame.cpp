@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "server/http/CWebDoc.h"
 #include "server/shell/AppState.h"
+#include "server/shell/CServerApp.h"
 #include "server/shell/CTrayIcon.h"
 #include "server/shell/ServerSettings.h"
 
@@ -110,7 +111,11 @@ void CMainFrame::OnCommand(unsigned command) {
       if (document_ != nullptr) document_->ClearStatusWindow();
       break;
     case kCmdNothing:
+      break;
     default:
+      // Commands the window does not handle go on to the application
+      // object (Exit, About Docuvelle, View Log), as menu commands do.
+      if (CServerApp* app = TheServerApp()) app->OnCommand(command);
       break;
   }
 }

@@ -5,6 +5,8 @@
 #include <csignal>
 
 #include "platform/MessageLoop.h"
+#include "server/http/CWebDoc.h"
+#include "server/shell/CMainFrame.h"
 #include "server/shell/AppState.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +67,18 @@ TEST(CServerApp, RoutesOnlyItsOwnCommands) {
   EXPECT_TRUE(app.OnCommand(CServerApp::kViewLog));
   asio::post(platform::MessageLoop::Instance().Context(), [&app] { EXPECT_TRUE(app.OnCommand(CServerApp::kAppExit)); });
   EXPECT_EQ(0, app.Run());
+}
+
+// The tray menu's commands go to the main window first and from there to
+// the application object, so Exit chosen from the tray ends the program.
+TEST(CServerApp, ExitFromTheTrayMenuReachesTheApplication) {
+  TempCurrentDir dir;
+  CServerApp app;
+  CWebDoc document(nullptr);
+  CMainFrame frame(&document);
+  asio::post(platform::MessageLoop::Instance().Context(), [&frame] { frame.OnCommand(CServerApp::kAppExit); });
+  EXPECT_EQ(0, app.Run());
+  EXPECT_TRUE(TheAppState().allowClose);
 }
 
 }  // namespace
