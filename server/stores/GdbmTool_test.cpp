@@ -11,19 +11,12 @@
 #include "server/stores/Dictionary.h"
 #include "server/stores/DocumentInfoFile.h"
 #include "server/stores/StoresSandbox.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FindProgram(const std::string& name) {
-  std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && fs::exists(fs::path(folder) / name)) return fs::path(folder) / name;
-  }
-  return {};
-}
+using testsupport::FindProgram;
 
 // Runs gdbmtool on the file, read-only, with the commands on its input,
 // and gives what it prints.

@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 using Ids = std::vector<int>;
 
-fs::path FindProgram(const std::string& name) {
-  std::istringstream folders(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && fs::exists(fs::path(folder) / name)) return fs::path(folder) / name;
-  }
-  return {};
-}
-
 // Runs a program to its end and gives what it printed.
 std::string RunProgram(const std::string& name, const std::vector<std::string>& args, const fs::path& cwd,
                        const std::string& input = "") {

@@ -77,6 +77,9 @@ class Process {
   fs::path inFile_;
 };
 
+// The program of that name on the PATH; an empty path when there is none.
+fs::path FindProgram(const std::string& name);
+
 // True when a TCP connection to 127.0.0.1:port succeeds within the timeout.
 bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
