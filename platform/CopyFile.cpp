@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -47,6 +48,17 @@ int CopyContent(int in, int out) {
   }
 }
 
+// The new file is written under a hidden name in the destination's folder
+// and then renamed over the destination. A program that has the old file
+// open or mapped (a shared library above all) keeps reading the old bytes;
+// overwriting in place would cut the file under it and crash it.
+std::string StagingPattern(const std::string& to) {
+  const std::size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : to.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? to : to.substr(slash + 1);
+  return folder + "." + name + ".XXXXXX";
+}
+
 }  // namespace
 
 int CopyFileReplacing(const std::string& from, const std::string& to) {
@@ -55,14 +67,18 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
   struct stat status {};
   if (::fstat(in.get(), &status) != 0) return errno;
   if (!S_ISREG(status.st_mode)) return EISDIR;
-  // Opening the file itself as the destination would empty it before a
-  // byte is read: a copy onto itself is refused.
   struct stat existing {};
-  if (::stat(to.c_str(), &existing) == 0 && existing.st_dev == status.st_dev && existing.st_ino == status.st_ino) {
-    return EINVAL;
+  if (::stat(to.c_str(), &existing) == 0) {
+    // Replacing the file with itself would only lose it.
+    if (existing.st_dev == status.st_dev && existing.st_ino == status.st_ino) return EINVAL;
+    // A destination that may not be written (a running program: ETXTBSY)
+    // is not replaced either.
+    Descriptor probe(::open(to.c_str(), O_WRONLY | O_CLOEXEC));
+    if (probe.get() < 0) return errno;
   }
 
-  Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  std::string staging = StagingPattern(to);
+  Descriptor out(::mkstemp(staging.data()));
   if (out.get() < 0) return errno;
   int failure = CopyContent(in.get(), out.get());
   if (failure == 0 && ::fchmod(out.get(), status.st_mode & 0777) != 0) failure = errno;
@@ -70,7 +86,8 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
   if (failure == 0 && ::futimens(out.get(), times) != 0) failure = errno;
   if (failure == 0 && ::fsync(out.get()) != 0) failure = errno;
   if (out.Close() != 0 && failure == 0) failure = errno;
-  if (failure != 0) ::unlink(to.c_str());
+  if (failure == 0 && ::rename(staging.c_str(), to.c_str()) != 0) failure = errno;
+  if (failure != 0) ::unlink(staging.c_str());
   return failure;
 }
 

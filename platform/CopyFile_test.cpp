@@ -5,6 +5,8 @@
 #include <utime.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <iterator>
 
 #include "tests/support/TestSupport.h"
 
@@ -56,3 +58,25 @@ TEST(CopyFile, FileOntoItselfIsRefusedAndKept) {
     EXPECT_EQ(testsupport::ReadFile(dir.Path() / "license.txt"), "terms");
   }
 }
+
+TEST(CopyFile, WhoeverHasTheOldFileOpenKeepsItsBytes) {
+  // A program that maps a library which is being replaced must not see it
+  // cut short or changed under it.
+  testsupport::TempDir dir;
+  fs::path from = dir.Path() / "new";
+  fs::path to = dir.Path() / "libold.so";
+  testsupport::WriteFile(from, "new library");
+  testsupport::WriteFile(to, "old library, longer than the new one");
+  FILE* held = std::fopen(to.c_str(), "rb");
+  ASSERT_NE(held, nullptr);
+
+  ASSERT_EQ(platform::CopyFileReplacing(from.string(), to.string()), 0);
+  EXPECT_EQ(testsupport::ReadFile(to), "new library");
+  char old[64] = {};
+  EXPECT_EQ(std::fread(old, 1, sizeof old - 1, held), 36u);
+  EXPECT_STREQ(old, "old library, longer than the new one");
+  std::fclose(held);
+  // Nothing but the two files is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
