@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -46,14 +45,29 @@ fs::path RealDistribution() {
   return Built("dist", testsupport::BuildDir() / "dist" / "Setup").parent_path();
 }
 
+// "libgs.so." followed by digits only: the library's run-time name.
+bool IsLibraryRunTimeName(const std::string& name) {
+  const std::string prefix = "libgs.so.";
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every occurrence of from in text replaced by to.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // The interpreter library's run-time name, as the distribution carries it.
 std::string LibraryName() {
-  const std::regex soname("libgs\\.so\\.[0-9]+");
   for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib"}) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
       std::string name = entry.path().filename().string();
-      if (std::regex_match(name, soname)) return name;
+      if (IsLibraryRunTimeName(name)) return name;
     }
   }
   return "libgs.so.10";
@@ -74,9 +88,12 @@ std::vector<std::string> KeyValues(const std::string& registryText, const std::s
       if (inKey) values.push_back("(key)");
       continue;
     }
-    std::smatch match;
-    if (!inKey || !std::regex_match(line, match, std::regex("\"([^\"]*)\"=(.*)"))) continue;
-    std::string data = match[2];
+    // "name"=data, the name in double quotes without one inside.
+    if (!inKey || line.size() < 3 || line[0] != '"') continue;
+    const std::size_t nameEnd = line.find('"', 1);
+    if (nameEnd == std::string::npos || nameEnd + 1 >= line.size() || line[nameEnd + 1] != '=') continue;
+    const std::string name = line.substr(1, nameEnd - 1);
+    std::string data = line.substr(nameEnd + 2);
     if (data.rfind("hex(1):", 0) == 0) {
       std::string text;
       std::istringstream bytes(data.substr(7));
@@ -86,7 +103,7 @@ std::vector<std::string> KeyValues(const std::string& registryText, const std::s
     } else if (data.size() >= 2 && data.front() == '"') {
       data = data.substr(1, data.size() - 2);
     }
-    values.push_back(match[1].str() + "=" + data);
+    values.push_back(name + "=" + data);
   }
   if (values.size() > 1) values.erase(values.begin());
   return values;
@@ -260,8 +277,8 @@ TEST(Setup, ReinstallationKeepsFileIdAndWritesNoFirstTime) {
   sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(8080));
   // The server has handed out ids up to 41 and deleted the first-start mark.
   std::string text = sandbox.RegistryText();
-  text = std::regex_replace(text, std::regex("\"FileId\"=dword:00000001"), "\"FileId\"=dword:0000002a");
-  text = std::regex_replace(text, std::regex("\"FirstTime\"=dword:00000001\n"), "");
+  text = ReplaceAll(text, "\"FileId\"=dword:00000001", "\"FileId\"=dword:0000002a");
+  text = ReplaceAll(text, "\"FirstTime\"=dword:00000001\n", "");
   WriteFile(sandbox.Registry(), text);
 
   std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\ny\n\n\n\n");
