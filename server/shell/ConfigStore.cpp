@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
@@ -29,11 +28,10 @@ std::optional<platform::RegistryValue> QueryConfigValue(const std::string& name)
 // The text up to its terminator, or none when the text and its terminator
 // (the stored one, or the one the reader adds) need more than the buffer.
 std::optional<std::string> TextInBuffer(const std::vector<unsigned char>& data) {
-  const auto* bytes = reinterpret_cast<const char*>(data.data());
-  const void* terminator = std::memchr(bytes, '\0', data.size());
-  std::size_t length = terminator ? static_cast<const char*>(terminator) - bytes : data.size();
-  if (length + 1 >= kValueBufferSize) return std::nullopt;
-  return std::string(bytes, length);
+  std::string text(data.begin(), data.end());
+  text.resize(std::min(text.find('\0'), text.size()));
+  if (text.size() + 1 >= kValueBufferSize) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -53,7 +51,7 @@ int RegReadDword(const std::string& name, int defaultValue) {
   // Whatever the type: the buffer's first four bytes (a shorter value
   // leaves the rest of the cleared buffer zero).
   unsigned char first[4] = {0, 0, 0, 0};
-  std::memcpy(first, value->data.data(), std::min(value->data.size(), sizeof first));
+  std::copy_n(value->data.begin(), std::min(value->data.size(), sizeof first), first);
   std::uint32_t number = first[0] | (first[1] << 8) | (first[2] << 16) | (static_cast<std::uint32_t>(first[3]) << 24);
   return static_cast<int>(number);
 }

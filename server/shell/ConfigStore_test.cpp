@@ -163,6 +163,7 @@ TEST_F(ConfigStoreTest, ANumberIsTheFirstFourBytesWhateverTheType) {
       {Raw("v", 0xb, "\x01\x02\x03\x04\x05\x06\x07\x08"), 0x04030201},
       {Raw("v", 3, std::string(261, '\x01')), 0x01010101},
       {Raw("v", 3, std::string(262, '\x01')), 42},  // does not fit the buffer
+      {Raw("v", 4, ""), 0},  // no bytes at all: the cleared buffer
       {RegValue::Text("other", "1"), 42},
   };
   for (const Case& c : cases) {
@@ -184,6 +185,7 @@ TEST_F(ConfigStoreTest, ATextNeeds261BytesAtMostWithItsTerminator) {
       {RegValue::Text("v", chars259), chars259},
       {RegValue::Text("v", chars260), ""},
       {Raw("v", 1, std::string("abc\0def", 7)), "abc"},
+      {InstallerText("v", ""), ""},
       {InstallerText("V", "/opt/Tarnwick Software/Docuvelle"), "/opt/Tarnwick Software/Docuvelle"},
       {InstallerText("other", "x"), ""},
   };
