@@ -89,12 +89,8 @@ bool HttpRequestIndexerHandler::DocumentPathUsable(const std::string& path) cons
 std::optional<std::string> HttpRequestIndexerHandler::storeFile(const char* body, int length) {
   std::optional<std::string> path = dispatcher_->GetDocumentPath(nextDocumentId_);
   if (!path) return std::nullopt;
-  if (FileExists(*path)) {
-    LogAlreadyExists(*path);
-    return std::nullopt;
-  }
   // "x": an existing document is never overwritten, even one that appeared
-  // since the check above.
+  // since the request checked for it.
   std::FILE* file = std::fopen(path->c_str(), "wbx");
   if (file == nullptr) {
     if (errno == EEXIST) {

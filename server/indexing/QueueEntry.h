@@ -16,7 +16,6 @@ class QueueEntry {
 
   // A stop entry gets the id -1 and no path, whatever is passed.
   QueueEntry(const std::string& path, std::int32_t documentId, bool stop);
-  static QueueEntry StopEntry() { return QueueEntry(std::string(), 0, true); }
 
   const std::string& Path() const { return path_; }
   std::int32_t DocumentId() const { return documentId_; }

@@ -18,8 +18,6 @@ class CServerCommandLineInfo {
   void ParseCommandLine(const std::vector<std::string>& args);
   void ParseParam(const std::string& param, bool isSwitch);
 
-  bool ExpectPort() const { return expectPort_; }
-
  private:
   ServerSettings& settings_;
   bool expectPort_ = false;
