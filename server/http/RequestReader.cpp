@@ -78,9 +78,16 @@ RequestReader::Progress RequestReader::Examine() {
   if (headersEndKnown_) {
     return contentLength_ >= 0 ? BodyProgress() : Progress::kComplete;
   }
+  // Only the newly arrived bytes (and the few before them that may begin
+  // the blank line) are searched, so a request trickling in byte by byte
+  // costs linear, not quadratic, time.
   std::string_view received(buffer_.data(), received_);
-  const std::size_t headersEnd = received.find(kHeadersEnd);
-  if (headersEnd == std::string_view::npos) return Progress::kIncomplete;
+  const std::size_t headersEnd = received.find(kHeadersEnd, headersSearchFrom_);
+  if (headersEnd == std::string_view::npos) {
+    const std::size_t kept = kHeadersEnd.size() - 1;
+    headersSearchFrom_ = received_ > kept ? received_ - kept : 0;
+    return Progress::kIncomplete;
+  }
   headersEndKnown_ = true;
   headersEndOffset_ = headersEnd;
   return ScanHeaders();

@@ -53,6 +53,7 @@ class RequestReader {
   std::size_t received_ = 0;
   bool headersEndKnown_ = false;
   std::size_t headersEndOffset_ = 0;
+  std::size_t headersSearchFrom_ = 0;  // where the next search for the blank line starts
   std::size_t bodyOffset_ = 0;
   bool requestLineSeen_ = false;
   int method_ = 0;

@@ -28,6 +28,19 @@ TEST(RequestReaderTest, CompleteOnceTheBlankLineArrivesWhereverThePiecesSplit) {
   }
 }
 
+TEST(RequestReaderTest, CompleteAtTheLastByteWhenTheRequestTricklesIn) {
+  // Blank lines that begin right after a lone CR or LF must not be missed
+  // nor found early when every byte arrives on its own.
+  for (const std::string request : {"GET /t HTTP/1.0\r\nA: \r\r\n\n\r\n\r\n",
+                                    "GET /t HTTP/1.0\r\n\r\n", "\r\n\r\n"}) {
+    RequestReader reader;
+    for (std::size_t i = 0; i + 1 < request.size(); ++i) {
+      ASSERT_EQ(Feed(reader, request.substr(i, 1)), Progress::kIncomplete) << i << " of " << request;
+    }
+    EXPECT_EQ(Feed(reader, request.substr(request.size() - 1)), Progress::kComplete) << request;
+  }
+}
+
 TEST(RequestReaderTest, WaitsForTheWholeBodyOfContentLength) {
   RequestReader reader;
   EXPECT_EQ(Feed(reader, "POST /indexer?title=T HTTP/1.0\r\ncOnTeNt-LeNgTh: 10\r\n\r\n01234"), Progress::kIncomplete);
