@@ -112,6 +112,22 @@ void CWebDoc::KillSocket(CClient* client) {
     Status("  Connection closed.\n");
     return;
   }
+  ReportMissingClient();
+}
+
+void CWebDoc::KillFinishedSocket(CClient* client) {
+  for (const auto& open : clients_) {
+    if (open.get() != client) continue;
+    if (open->CloseFlag()) {
+      KillSocket(client);
+      return;
+    }
+    break;  // a newer connection at the same address: not the one named
+  }
+  ReportMissingClient();
+}
+
+void CWebDoc::ReportMissingClient() {
   Verbose(">> Uh oh! - Might have a sync problem.\n");
   Verbose(">> Couldn't find delete-pending socket in client list.\n");
 }

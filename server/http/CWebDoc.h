@@ -38,6 +38,11 @@ class CWebDoc {
   // Closes and destroys the client when it is still in the list; the
   // pointer is only compared, never followed, so a stale one is harmless.
   void KillSocket(CClient* client);
+  // The kill-socket message: like KillSocket, but only for a connection
+  // that has finished its request. The message names the connection by
+  // its address, and a connection accepted after the sweep already closed
+  // the named one may have been given the same address.
+  void KillFinishedSocket(CClient* client);
   bool HasClients() const { return !clients_.empty(); }
   std::size_t ClientCount() const { return clients_.size(); }
   const std::list<std::unique_ptr<CClient>>& Clients() const { return clients_; }
@@ -65,6 +70,7 @@ class CWebDoc {
 
  private:
   bool StartListener();
+  void ReportMissingClient();
 
   HandlerList* dispatcher_;
   std::unique_ptr<CListen> listener_;

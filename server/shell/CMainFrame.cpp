@@ -81,7 +81,7 @@ void CMainFrame::OnTimer(unsigned id) {
 void CMainFrame::OnMsgKillSocket(CClient* client) {
   if (document_ == nullptr) return;
   document_->Verbose("   MainFrame::OnMsgKillSocket() ->");
-  document_->KillSocket(client);
+  document_->KillFinishedSocket(client);
   UpdateTrayIcon(document_->HasClients());
 }
 

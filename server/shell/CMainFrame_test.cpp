@@ -75,6 +75,20 @@ TEST_F(CMainFrameTest, AnsweredRequestIsClosedByTheKillSocketMessage) {
   EXPECT_EQ(Icon(), CTrayIcon::kIdleIcon);
 }
 
+TEST_F(CMainFrameTest, KillSocketMessageLeavesAConnectionStillWaitingForItsRequest) {
+  // A connection accepted after the sweep closed the one a late message
+  // names may live at the same address; it must not be closed unanswered.
+  Settings().VerboseStatus = true;
+  auto held = HoldConnections(1);
+  ASSERT_EQ(document_->ClientCount(), 1u);
+  CClient* waiting = document_->Clients().front().get();
+  frame_->WindowProc(CMainFrame::kMsgKillSocket, reinterpret_cast<std::intptr_t>(waiting));
+  EXPECT_EQ(document_->ClientCount(), 1u);
+  EXPECT_TRUE(HasStatusLine("   MainFrame::OnMsgKillSocket() ->>> Uh oh! - Might have a sync problem."));
+  EXPECT_TRUE(HasStatusLine(">> Couldn't find delete-pending socket in client list."));
+  EXPECT_EQ(Icon(), CTrayIcon::kBusyIcon);
+}
+
 TEST_F(CMainFrameTest, SweepDoesNothingWhileTheServerIsNotRunning) {
   auto held = HoldConnections(1);
   TheAppState().serverRunning = false;
