@@ -1,6 +1,7 @@
 #include "setup/ShortcutManager.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,7 +103,10 @@ bool ShortcutManager::removeShortcut(void* ownerWindow, const std::string& group
   buffer_ = groupFolder + "/" + kShortcutName + kShortcutExtension;
   if (buffer_.size() >= kMaxPath) return false;
   if (!deleteLinkFile(ownerWindow, buffer_)) return false;
-  removeFolderIfEmpty(groupFolder);
+  // The Startup group is the desktop's autostart folder, which other
+  // programs share and the desktop owns: it stays even when empty. Only
+  // our own menu group goes with its last entry.
+  if (::strcasecmp(group.c_str(), "Startup") != 0) removeFolderIfEmpty(groupFolder);
   return true;
 }
 

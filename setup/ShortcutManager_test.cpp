@@ -42,14 +42,15 @@ TEST_F(ShortcutManagerTest, AddCreatesTheGroupFolderAndTheEntry) {
   EXPECT_EQ(terminal_.Shown(), "");
 }
 
-TEST_F(ShortcutManagerTest, RemoveTrashesTheEntryAndTheEmptyFolders) {
+TEST_F(ShortcutManagerTest, RemoveTrashesTheEntriesAndOurEmptyMenuFolder) {
   ShortcutManager shortcuts;
   ASSERT_TRUE(shortcuts.addShortcut("Tarnwick Software", "/srv/Docuvelle"));
   ASSERT_TRUE(shortcuts.addShortcut("Startup", "/srv/Docuvelle"));
   EXPECT_TRUE(shortcuts.removeShortcut(nullptr, "Tarnwick Software"));
   EXPECT_TRUE(shortcuts.removeShortcut(nullptr, "Startup"));
   EXPECT_FALSE(fs::exists(Programs() / "Tarnwick Software"));
-  EXPECT_FALSE(fs::exists(Autostart()));
+  // The autostart folder is shared with other programs and stays.
+  EXPECT_TRUE(fs::is_directory(Autostart()));
   EXPECT_TRUE(fs::exists(TrashFiles() / "Docuvelle.desktop"));
   EXPECT_TRUE(fs::exists(TrashFiles() / "Docuvelle.2.desktop"));
 }

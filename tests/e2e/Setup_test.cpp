@@ -399,7 +399,7 @@ TEST(Setup, RemovalRefusesWhileTheServerRunsThenRemovesTheInstallation) {
     EXPECT_TRUE(KeyValues(sandbox.RegistryText(), key).empty()) << key;
   }
   EXPECT_FALSE(fs::exists(sandbox.StartMenuEntry().parent_path()));
-  EXPECT_FALSE(fs::exists(sandbox.AutostartEntry().parent_path()));
+  EXPECT_FALSE(fs::exists(sandbox.AutostartEntry()));
   EXPECT_TRUE(fs::exists(sandbox.TrashFiles() / "Docuvelle.desktop"));
   EXPECT_TRUE(fs::exists(sandbox.TrashFiles() / "Docuvelle.2.desktop"));
 }
