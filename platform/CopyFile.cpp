@@ -7,29 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/FileHandle.h"
+
 namespace platform {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 int CopyContent(int in, int out) {
   char buffer[65536];
@@ -62,10 +44,10 @@ std::string StagingPattern(const std::string& to) {
 }  // namespace
 
 int CopyFileReplacing(const std::string& from, const std::string& to) {
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return errno;
+  FileHandle in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.Get() < 0) return errno;
   struct stat status {};
-  if (::fstat(in.get(), &status) != 0) return errno;
+  if (::fstat(in.Get(), &status) != 0) return errno;
   if (!S_ISREG(status.st_mode)) return EISDIR;
   struct stat existing {};
   if (::stat(to.c_str(), &existing) == 0) {
@@ -73,19 +55,19 @@ int CopyFileReplacing(const std::string& from, const std::string& to) {
     if (existing.st_dev == status.st_dev && existing.st_ino == status.st_ino) return EINVAL;
     // A destination that may not be written (a running program: ETXTBSY)
     // is not replaced either.
-    Descriptor probe(::open(to.c_str(), O_WRONLY | O_CLOEXEC));
-    if (probe.get() < 0) return errno;
+    FileHandle probe(::open(to.c_str(), O_WRONLY | O_CLOEXEC));
+    if (probe.Get() < 0) return errno;
   }
 
   std::string staging = StagingPattern(to);
-  Descriptor out(::mkstemp(staging.data()));
-  if (out.get() < 0) return errno;
-  int failure = CopyContent(in.get(), out.get());
-  if (failure == 0 && ::fchmod(out.get(), status.st_mode & 0777) != 0) failure = errno;
+  FileHandle out(::mkstemp(staging.data()));
+  if (out.Get() < 0) return errno;
+  int failure = CopyContent(in.Get(), out.Get());
+  if (failure == 0 && ::fchmod(out.Get(), status.st_mode & 0777) != 0) failure = errno;
   const timespec times[2] = {status.st_atim, status.st_mtim};
-  if (failure == 0 && ::futimens(out.get(), times) != 0) failure = errno;
-  if (failure == 0 && ::fsync(out.get()) != 0) failure = errno;
-  if (out.Close() != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::futimens(out.Get(), times) != 0) failure = errno;
+  if (failure == 0 && ::fsync(out.Get()) != 0) failure = errno;
+  if (int closeError = out.Close(); closeError != 0 && failure == 0) failure = closeError;
   if (failure == 0 && ::rename(staging.c_str(), to.c_str()) != 0) failure = errno;
   if (failure != 0) ::unlink(staging.c_str());
   return failure;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileHandle.h"
+
 namespace platform {
 
 namespace {
@@ -20,27 +22,6 @@ namespace fs = std::filesystem;
 constexpr const char* kTemporaryInfix = ".new-";
 constexpr std::size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
 constexpr mode_t kNewFileMode = 0644;
-
-// A file descriptor closed when it goes out of scope.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, reporting the error that a late close would swallow.
-  int Close() {
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 int LockFile(int fd, int operation) {
   while (::flock(fd, operation) != 0) {
