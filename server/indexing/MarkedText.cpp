@@ -1,31 +1,14 @@
 #include "server/indexing/MarkedText.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
+
+#include "server/shell/CInteger.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 // The keywords begin this many bytes after their marker (the marker's CR LF).
 constexpr std::size_t kKeywordsGap = 2;
-
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Like atoi, but a number beyond the int range saturates instead of
-// being undefined.
-int ParseCInteger(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && IsCSpace(text[at])) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  std::int64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = std::min<std::int64_t>(value * 10 + (text[at] - '0'), std::int64_t{INT_MAX} + 1);
-  }
-  if (negative) return static_cast<int>(std::max<std::int64_t>(-value, INT_MIN));
-  return static_cast<int>(std::min<std::int64_t>(value, INT_MAX));
-}
 
 // The bytes between the end of the first marker and the first CR LF after
 // it, or none.

@@ -9,6 +9,7 @@
 #include "server/search/ResultPage.h"
 #include "server/search/ViewConverter.h"
 #include "server/search/ViewTarget.h"
+#include "server/shell/CInteger.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 
@@ -94,7 +95,7 @@ std::vector<std::uint32_t> HttpRequestSearchHandler::documentIdSearch(const std:
   std::vector<std::uint32_t> results;
   results.reserve(1);
   const std::optional<std::string> path = sources_ ? sources_->DocumentPath(searchText) : std::nullopt;
-  if (path && FileExists(*path)) results.push_back(static_cast<std::uint32_t>(ParseDecimal(searchText)));
+  if (path && FileExists(*path)) results.push_back(static_cast<std::uint32_t>(ParseCInteger(searchText)));
   return results;
 }
 

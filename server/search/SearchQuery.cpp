@@ -1,41 +1,22 @@
 #include "server/search/SearchQuery.h"
 
-#include <climits>
-#include <cstdint>
-
 #include "server/http/HttpRequest.h"
+#include "server/shell/CInteger.h"
 
 namespace {
 
 constexpr int kDefaultPageSize = 50;
 constexpr int kLargestPageSize = 250;
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 }  // namespace
 
-int ParseDecimal(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size() && IsWhiteSpace(text[at])) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  std::int64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = value * 10 + (text[at] - '0');
-    if (value > static_cast<std::int64_t>(INT_MAX) + 1) value = static_cast<std::int64_t>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
-}
-
 int PageSizeFromText(std::string_view text) {
-  const int size = ParseDecimal(text);
+  const int size = ParseCInteger(text);
   return size < 1 || size > kLargestPageSize ? kDefaultPageSize : size;
 }
 
 int PageNumberFromText(std::string_view text) {
-  const int number = ParseDecimal(text);
+  const int number = ParseCInteger(text);
   return number < 0 ? 0 : number;
 }
 

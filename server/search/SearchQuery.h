@@ -20,11 +20,6 @@ struct SearchQuery {
   static SearchQuery FromRequest(const HttpRequest& request);
 };
 
-// A decimal number the way the C library's atoi reads it: leading white
-// space, an optional sign, the digits up to the first other character; no
-// digits give 0. Values beyond the int range stop at its ends.
-int ParseDecimal(std::string_view text);
-
 // The page size for a "maxResults" text: 50 unless 1 to 250.
 int PageSizeFromText(std::string_view text);
 // The page number for a "pageNum" text: 0 when below 0.

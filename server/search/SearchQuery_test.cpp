@@ -6,13 +6,6 @@
 
 namespace {
 
-TEST(SearchQueryTest, DecimalsAreReadLikeAtoi) {
-  const std::vector<std::pair<const char*, int>> cases{
-      {"12", 12},       {"  7x", 7},  {"\t-3", -3},       {"+5", 5},    {"abc", 0},  {"", 0},
-      {"- 4", 0},       {"0012", 12}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
-  for (const auto& [text, value] : cases) EXPECT_EQ(ParseDecimal(text), value) << '"' << text << '"';
-}
-
 TEST(SearchQueryTest, PageSizeOutsideItsLimitsIsFifty) {
   const std::vector<std::pair<const char*, int>> cases{
       {"0", 50}, {"-3", 50}, {"251", 50}, {"abc", 50}, {"250", 250}, {"1", 1}, {"7x", 7}};

@@ -1,20 +1,10 @@
 #include "server/shell/CServerCommandLineInfo.h"
 
 #include <cctype>
-#include <climits>
-#include <cstdlib>
+
+#include "server/shell/CInteger.h"
 
 namespace {
-
-// The decimal value as atoi reads it (leading blanks, a sign, the digits
-// up to the first other character; 0 for none), held to the int range
-// instead of overflowing.
-int AtoiValue(const std::string& text) {
-  long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -37,6 +27,6 @@ void CServerCommandLineInfo::ParseParam(const std::string& param, bool isSwitch)
   }
   // expectPort stays set, so a later number overrides an earlier one.
   if (!expectPort_) return;
-  int port = AtoiValue(param);
+  int port = ParseCInteger(param);
   if (port != 0) settings_.port = port;
 }
