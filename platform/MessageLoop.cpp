@@ -18,11 +18,6 @@ void MessageLoop::Run() {
 
 void MessageLoop::Quit() { context_.stop(); }
 
-void MessageLoop::PostMessage(Window* window, unsigned message, std::intptr_t lParam) {
-  if (window == nullptr) return;
-  asio::post(context_, [window, message, lParam] { window->WindowProc(message, lParam); });
-}
-
 void MessageLoop::PostToMainWindow(unsigned message, std::intptr_t lParam) {
   // The window is looked up when the message is handled, so a message
   // posted while the window closes goes nowhere instead of to a dead one.

@@ -34,12 +34,9 @@ class MessageLoop {
   void Run();
   void Quit();
 
-  // Queues the message for the window; it is handled after the running
-  // notification returns, never inside it.
-  void PostMessage(Window* window, unsigned message, std::intptr_t lParam);
-
-  // The main window receives what parts of the server post without
-  // knowing the window (connections post busy and kill-socket messages).
+  // The main window receives what parts of the server post (connections
+  // post busy and kill-socket messages). A posted message is handled after
+  // the running notification returns, never inside it.
   void SetMainWindow(Window* window) { mainWindow_ = window; }
   Window* MainWindow() const { return mainWindow_; }
   void PostToMainWindow(unsigned message, std::intptr_t lParam);

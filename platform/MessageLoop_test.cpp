@@ -29,15 +29,17 @@ void QuitWhenIdle() {
 
 TEST(MessageLoop, PostedMessagesRunLaterAndInOrder) {
   RecordingWindow window;
+  Loop().SetMainWindow(&window);
   asio::post(Loop().Context(), [&window] {
-    Loop().PostMessage(&window, WM_USER, 1);
-    Loop().PostMessage(&window, WM_USER + 1, 2);
+    Loop().PostToMainWindow(WM_USER, 1);
+    Loop().PostToMainWindow(WM_USER + 1, 2);
     window.log.push_back("poster returns");
   });
   window.onMessage = [](unsigned message) {
     if (message == WM_USER + 1) Loop().Quit();
   };
   Loop().Run();
+  Loop().SetMainWindow(nullptr);
   EXPECT_EQ(std::vector<std::string>({"poster returns", "1024:1", "1025:2"}), window.log);
 }
 
@@ -50,7 +52,6 @@ TEST(MessageLoop, TheMainWindowIsLookedUpWhenTheMessageIsHandled) {
   Loop().PostToMainWindow(WM_USER + 3, 7);
   Loop().SetMainWindow(nullptr);
   Loop().PostToMainWindow(WM_USER + 3, 8);
-  Loop().PostMessage(nullptr, WM_USER, 9);
   asio::post(Loop().Context(), [&second] { Loop().SetMainWindow(&second); });
   Loop().PostToMainWindow(WM_USER + 2, 10);
   QuitWhenIdle();
