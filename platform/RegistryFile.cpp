@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DurableFile.h"
 #include "platform/FileHandle.h"
 
 namespace platform {
@@ -37,19 +38,6 @@ std::string FolderOf(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
-int WriteAll(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 int ReadAll(int fd, std::string& text) {
   char buffer[8192];
   while (true) {
@@ -61,13 +49,6 @@ int ReadAll(int fd, std::string& text) {
     if (n == 0) return 0;
     text.append(buffer, static_cast<std::size_t>(n));
   }
-}
-
-int SyncFolder(const std::string& folder) {
-  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() < 0) return errno;
-  if (::fsync(dir.Get()) != 0) return errno;
-  return dir.Close();
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "server/dispatch/HttpRequestIndexerHandler.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <string_view>
 
+#include "platform/DurableFile.h"
 #include "server/dispatch/ZanduDispatcher.h"
 #include "server/shell/ConfigStore.h"
 #include "server/shell/ServerLog.h"
 
 namespace {
+
+// Left free for the stores beside a new document: a title record, the
+// word records of the queue, and gdbm's own growth.
+constexpr std::uint64_t kDiskReserve = 1 << 20;
 
 bool FileExists(const std::string& path) {
   struct stat status {};
@@ -54,20 +61,42 @@ void HttpRequestIndexerHandler::HandleRequest(HttpRequest& request) {
     return;
   }
 
+  // The title record is durable before the document exists, and the
+  // document and its entry file are durable before the id advances and the
+  // reply says so; a crash at any point leaves either no trace that the
+  // start-up recovery does not remove, or the complete document.
+  if (!DiskHasRoomFor(request.GetContentLength())) {
+    request.SendCannedMsg(500);
+    return;
+  }
   DocumentInfoFile& titles = dispatcher_->GetDocumentInfoFile();
-  if (!titles.Add(*title, id)) {
+  if (!titles.Add(*title, id) || !titles.Sync()) {
     LogMessage(0, "HttpRequestIndexerHandler::request() - failed to add document title.");
+    titles.Delete(id);
     request.SendCannedMsg(400);
     return;
   }
   path = storeFile(request.GetBody(), request.GetContentLength());
   if (!path) {
     titles.Delete(id);
+    titles.Sync();
     request.SendCannedMsg(500);
     return;
   }
-  indexer_.Add(*path, id, false);
+  indexer_.Append(*path, id);
   SendReply(request, id);
+}
+
+// A store whose write fails for want of space needs a recovery, which
+// needs space too; so a document is refused while the disk is nearly full,
+// before anything is written.
+bool HttpRequestIndexerHandler::DiskHasRoomFor(int bodyLength) const {
+  const std::optional<std::uint64_t> free = platform::FreeBytes(dispatcher_->DataFolder());
+  const std::uint64_t needed = static_cast<std::uint64_t>(std::max(bodyLength, 0)) + kDiskReserve;
+  if (!free || *free >= needed) return true;
+  LogMessage(0, "HttpRequestIndexerHandler::request() - only %llu bytes free in [%s], the document is refused.",
+             static_cast<unsigned long long>(*free), dispatcher_->DataFolder().c_str());
+  return false;
 }
 
 bool HttpRequestIndexerHandler::DocumentPathUsable(const std::string& path) const {
@@ -86,27 +115,32 @@ bool HttpRequestIndexerHandler::DocumentPathUsable(const std::string& path) cons
 // The id advances only after the whole body is in the file, so after any
 // failure the same id is offered to the next request. A request without a
 // body, or with an empty one, counts as a failed write.
+//
+// The body is written and synced under a staging name first; the entry
+// file follows, and only then does the document take its own name. So a
+// document that can be seen under its id always has its entry file until
+// its words are durable, and a crash in between leaves only a staging file
+// and an entry file without a document, both removed at the next start.
 std::optional<std::string> HttpRequestIndexerHandler::storeFile(const char* body, int length) {
   std::optional<std::string> path = dispatcher_->GetDocumentPath(nextDocumentId_);
   if (!path) return std::nullopt;
-  // "x": an existing document is never overwritten, even one that appeared
-  // since the request checked for it.
-  std::FILE* file = std::fopen(path->c_str(), "wbx");
-  if (file == nullptr) {
-    if (errno == EEXIST) {
+  const std::string staged = StagingPath(*path);
+  if (!StageBody(*path, staged, body, length)) return std::nullopt;
+  if (!indexer_.Persist(*path, nextDocumentId_)) {
+    ::unlink(staged.c_str());
+    return std::nullopt;
+  }
+  const int error = platform::RenameWithoutReplacing(staged, *path);
+  if (error != 0) {
+    // "exists": an existing document is never overwritten, even one that
+    // appeared since the request checked for it.
+    if (error == EEXIST) {
       LogAlreadyExists(*path);
     } else {
       LogMessage(0, "HttpRequestIndexerHandler::storeFile() - failed to open file [%s]", path->c_str());
     }
-    return std::nullopt;
-  }
-  const bool written =
-      body != nullptr && length > 0 && std::fwrite(body, static_cast<std::size_t>(length), 1, file) == 1;
-  // Data still buffered reaches the file at the close, which can fail too.
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    LogMessage(0, "HttpRequestIndexerHandler::storeFile() - fwrite failed. Perhaps out of disk space?");
-    std::remove(path->c_str());
+    ::unlink(staged.c_str());
+    indexer_.Forget(*path, nextDocumentId_);
     return std::nullopt;
   }
   nextDocumentId_ += 1;
@@ -115,6 +149,26 @@ std::optional<std::string> HttpRequestIndexerHandler::storeFile(const char* body
                nextDocumentId_);
   }
   return path;
+}
+
+std::string HttpRequestIndexerHandler::StagingPath(const std::string& documentPath) {
+  return documentPath + kStagingSuffix;
+}
+
+bool HttpRequestIndexerHandler::StageBody(const std::string& path, const std::string& staged, const char* body,
+                                          int length) {
+  if (body == nullptr || length <= 0) {
+    LogMessage(0, "HttpRequestIndexerHandler::storeFile() - fwrite failed. Perhaps out of disk space?");
+    return false;
+  }
+  const int error = platform::CreateFileDurably(staged, std::string_view(body, static_cast<std::size_t>(length)));
+  if (error == 0) return true;
+  if (error == EEXIST || error == EACCES || error == ENOENT || error == ENOTDIR || error == EROFS) {
+    LogMessage(0, "HttpRequestIndexerHandler::storeFile() - failed to open file [%s]", path.c_str());
+  } else {
+    LogMessage(0, "HttpRequestIndexerHandler::storeFile() - fwrite failed. Perhaps out of disk space?");
+  }
+  return false;
 }
 
 void HttpRequestIndexerHandler::SendReply(HttpRequest& request, std::int32_t id) {

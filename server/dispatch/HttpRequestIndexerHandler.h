@@ -14,6 +14,11 @@
 
 class HttpRequestIndexerHandler : public HttpRequestHandler {
  public:
+  // A document's body is written under its path + this suffix until it is
+  // complete on the disk.
+  static constexpr const char* kStagingSuffix = ".part";
+  static std::string StagingPath(const std::string& documentPath);
+
   HttpRequestIndexerHandler() = default;
   ~HttpRequestIndexerHandler() override;
 
@@ -26,9 +31,13 @@ class HttpRequestIndexerHandler : public HttpRequestHandler {
 
  private:
   bool DocumentPathUsable(const std::string& path) const;
+  bool DiskHasRoomFor(int bodyLength) const;
   // Writes the body to the next id's document file and advances the id;
   // the file's path, or none (logged, nothing left behind).
   std::optional<std::string> storeFile(const char* body, int length);
+  // Writes and syncs the body under the staging name; false, logged, when
+  // it could not (nothing is left behind then).
+  static bool StageBody(const std::string& path, const std::string& staged, const char* body, int length);
   void SendReply(HttpRequest& request, std::int32_t id);
 
   std::int32_t nextDocumentId_ = 0;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "server/dispatch/ArchiveRecovery.h"
 #include "server/dispatch/HttpRequestIndexerHandler.h"
+#include "server/shell/ConfigStore.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 
-ZanduDispatcher::ZanduDispatcher() : HandlerList(this), dataFolder_(Settings().DataPath) {
+ZanduDispatcher::ZanduDispatcher()
+    : HandlerList(this), dataFolder_(Settings().DataPath), runMarker_(Settings().DataPath) {
   SetViewHandler(&searchHandler_);
 }
 
@@ -15,25 +18,36 @@ ZanduDispatcher::ZanduDispatcher() : HandlerList(this), dataFolder_(Settings().D
 // dictionary until everything queued is indexed.
 ZanduDispatcher::~ZanduDispatcher() {
   indexerHandler_.reset();
+  // Stores whose last write failed stay marked: the next start checks them.
+  const bool clean = dictionary_ && !dictionary_->NeedsRecovery() && !documentInfoFile_.NeedsRecovery();
   dictionary_.reset();
+  if (markerPlaced_ && clean) runMarker_.Remove();
 }
 
+// The stores are opened, and the data folder brought back to a consistent
+// state, before the handlers are registered: the intake handler reads the
+// next id and reloads the queue when it is attached.
 bool ZanduDispatcher::Init() {
   const bool mayCreate = Settings().firstTimePresent;
-  dictionary_ = std::make_unique<Dictionary>(dataFolder_, mayCreate);
+  // A run that ended without closing its stores may have left them
+  // half-written: every bucket is checked then.
+  const bool verify = runMarker_.Present();
+  dictionary_ = std::make_unique<Dictionary>(dataFolder_, mayCreate, verify);
   if (!dictionary_->opened()) {
     LogMessage(0, "ZanduDispatcher::Init() - open of dictionary failed. Filepath [%s]", dataFolder_.c_str());
     return false;
   }
-  indexerHandler_ = std::make_unique<HttpRequestIndexerHandler>();
-  Push(&searchHandler_);
-  Push(indexerHandler_.get());
-
   const std::string titlesPath = dataFolder_ + "/docTitles.gdbm";
-  if (!documentInfoFile_.Open(titlesPath, mayCreate)) {
+  if (!documentInfoFile_.Open(titlesPath, mayCreate, verify)) {
     LogMessage(0, "ZanduDispatcher::Init() - open of document titles file %s failed.", titlesPath.c_str());
     return false;
   }
+  markerPlaced_ = runMarker_.Place();
+  ArchiveRecovery(*this, dictionary_->LostRecords()).Run(GetFileId());
+
+  indexerHandler_ = std::make_unique<HttpRequestIndexerHandler>();
+  Push(&searchHandler_);
+  Push(indexerHandler_.get());
   return true;
 }
 

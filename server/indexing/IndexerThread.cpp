@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -14,6 +15,9 @@
 namespace {
 // Every pass of the loop ends with this pause, also after a document.
 constexpr std::chrono::milliseconds kPassPause(50);
+// After a failed store the pause doubles from the first to the last.
+constexpr std::chrono::milliseconds kFirstRetryPause(500);
+constexpr std::chrono::milliseconds kLastRetryPause(15000);
 }  // namespace
 
 IndexerThread::~IndexerThread() { Shutdown(); }
@@ -24,9 +28,9 @@ void IndexerThread::Setup(Dictionary* dictionary, const std::string& dataFolder)
 }
 
 // The entry leaves the queue (and its entry file the disk) only after the
-// document's words are in the dictionary, so a crash while indexing means
-// the document is indexed again at the next start. A document that failed
-// is not tried again.
+// document's words are durable in the dictionary, so after a crash, or
+// while the store fails (a full disk), the document is recorded again
+// later. A document that cannot be read is not tried again.
 void IndexerThread::Start() {
   while (!IsStopped()) {
     if (!Queue().IsEmpty()) {
@@ -35,11 +39,61 @@ void IndexerThread::Start() {
         SetStopped(true);
         continue;
       }
-      if (!doIndex(entry)) LogMessage(0, "IndexerThread:Start - index of %s failed.", entry.Path().c_str());
-      Queue().Pop();
+      IndexOldest(entry);
     }
     std::this_thread::sleep_for(kPassPause);
   }
+}
+
+void IndexerThread::IndexOldest(const QueueEntry& entry) {
+  storeFailed_ = false;
+  const bool indexed = doIndex(entry);
+  if (indexed && !storeFailed_ && !dictionary_->Sync()) storeFailed_ = true;
+  if (storeFailed_) {
+    KeepForRetry(entry);
+    return;
+  }
+  if (!indexed) LogMessage(0, "IndexerThread:Start - index of %s failed.", entry.Path().c_str());
+  if (failedAttempts_ > 0) {
+    LogMessage(0, "IndexerThread:Start - recording works again after %d failed attempts.", failedAttempts_);
+    failedAttempts_ = 0;
+  }
+  Queue().Pop();
+}
+
+void IndexerThread::KeepForRetry(const QueueEntry& entry) {
+  if (failedAttempts_ == 0) {
+    LogMessage(0, "IndexerThread:Start - recording of %s failed; it stays queued and is tried again.",
+               entry.Path().c_str());
+  }
+  ++failedAttempts_;
+  if (!WaitBeforeRetry(entry)) return;
+  // A failed write leaves gdbm's file marked damaged until it is recovered;
+  // on a full disk that fails too, and is tried again before the next go.
+  dictionary_->RecoverIfNeeded();
+}
+
+bool IndexerThread::WaitBeforeRetry(const QueueEntry& entry) {
+  const int doublings = std::min(failedAttempts_ - 1, 5);
+  const auto pause = std::min(kFirstRetryPause * (1 << doublings), kLastRetryPause);
+  const auto until = std::chrono::steady_clock::now() + pause;
+  while (std::chrono::steady_clock::now() < until) {
+    if (Queue().StopQueued()) {
+      // Waiting for the store would hold the server's exit for ever; the
+      // entry files stay, so the next start records these documents.
+      LogMessage(0, "IndexerThread:Start - stopping before %s could be recorded; it is indexed at the next start.",
+                 entry.Path().c_str());
+      SetStopped(true);
+      return false;
+    }
+    std::this_thread::sleep_for(kPassPause);
+  }
+  return true;
+}
+
+void IndexerThread::LogStoreFailure(const char* format, const char* exceptionText) {
+  storeFailed_ = true;
+  if (failedAttempts_ == 0) LogMessage(0, format, exceptionText);
 }
 
 bool IndexerThread::doIndex(const QueueEntry& entry) {
@@ -56,7 +110,7 @@ bool IndexerThread::doIndex(const QueueEntry& entry) {
   try {
     for (const std::string& run : MarkedText::TextRuns(text)) dictionary_->parseString(run.c_str(), id);
   } catch (const StoreException& exception) {
-    LogMessage(0, "IndexerThread::doIndex() - failed to parseString(). Exception [%s]", exception.text);
+    LogStoreFailure("IndexerThread::doIndex() - failed to parseString(). Exception [%s]", exception.text);
     return false;
   }
   return true;
@@ -68,7 +122,7 @@ bool IndexerThread::doIndexTitle(std::string_view text, std::int32_t documentId)
   try {
     dictionary_->parseString(title->c_str(), documentId);
   } catch (const StoreException& exception) {
-    LogMessage(0, "IndexerThread::doIndexTitle() - failed to parseString(). Exception [%s]", exception.text);
+    LogStoreFailure("IndexerThread::doIndexTitle() - failed to parseString(). Exception [%s]", exception.text);
     return false;
   }
   return true;
@@ -83,7 +137,7 @@ bool IndexerThread::doIndexKeywords(std::string_view text, std::int32_t document
   try {
     dictionary_->parseString(keywords->c_str(), documentId);
   } catch (const StoreException& exception) {
-    LogMessage(0, "IndexerThread::doIndexKeywords() - failed to parseString(). Exception [%s]", exception.text);
+    LogStoreFailure("IndexerThread::doIndexKeywords() - failed to parseString(). Exception [%s]", exception.text);
     return false;
   }
   return true;

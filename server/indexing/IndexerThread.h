@@ -34,5 +34,17 @@ class IndexerThread : public QueueThread {
   void Start() override;
 
  private:
+  // Records the oldest entry and removes it, or keeps it queued when the
+  // store failed.
+  void IndexOldest(const QueueEntry& entry);
+  void KeepForRetry(const QueueEntry& entry);
+  // The growing pause before the next attempt; false when the owner shut
+  // down meanwhile (the thread is then stopped).
+  bool WaitBeforeRetry(const QueueEntry& entry);
+  // A store failure is logged once per failure period, not per attempt.
+  void LogStoreFailure(const char* format, const char* exceptionText) __attribute__((format(printf, 2, 0)));
+
   Dictionary* dictionary_ = nullptr;
+  bool storeFailed_ = false;  // set by any failed store of the current attempt
+  int failedAttempts_ = 0;    // of the current failure period
 };

@@ -30,6 +30,18 @@ void QueueThread::Add(const std::string& path, std::int32_t documentId, bool sto
   queue_.Add(QueueEntry(path, documentId, stop));
 }
 
+bool QueueThread::Persist(const std::string& path, std::int32_t documentId) {
+  return queue_.Persist(QueueEntry(path, documentId, false));
+}
+
+void QueueThread::Append(const std::string& path, std::int32_t documentId) {
+  queue_.Append(QueueEntry(path, documentId, false));
+}
+
+void QueueThread::Forget(const std::string& path, std::int32_t documentId) {
+  queue_.Forget(QueueEntry(path, documentId, false));
+}
+
 void QueueThread::Shutdown() {
   if (!worker_.joinable()) return;
   Add(std::string(), 0, true);

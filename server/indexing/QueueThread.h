@@ -24,6 +24,11 @@ class QueueThread {
   bool Launch();
   // Queues a document, or with stop a stop entry (id -1, no entry file).
   void Add(const std::string& path, std::int32_t documentId, bool stop);
+  // Add in two steps for intake (see ThreadQueue::Persist), and the undo
+  // of the first step.
+  bool Persist(const std::string& path, std::int32_t documentId);
+  void Append(const std::string& path, std::int32_t documentId);
+  void Forget(const std::string& path, std::int32_t documentId);
   // Queues a stop entry and waits until the worker has taken it and ended.
   // Does nothing when no worker runs.
   void Shutdown();

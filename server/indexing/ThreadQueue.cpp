@@ -1,40 +1,29 @@
 #include "server/indexing/ThreadQueue.h"
 
-#include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "server/indexing/EntryFile.h"
 #include "server/shell/ServerLog.h"
 
 namespace {
-
-constexpr const char* kEntryExtension = ".q";
 
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// A positive decimal document id made of digits only, or none.
-std::optional<std::int32_t> ParseDocumentId(std::string_view text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO; }
 
 }  // namespace
 
 void ThreadQueue::Init(const std::string& folder) {
   std::lock_guard<std::mutex> guard(lock_);
   folder_ = folder;
-  extension_ = kEntryExtension;
+  extension_ = EntryFile::kExtension;
 
   std::error_code error;
   std::filesystem::directory_iterator listing(folder_, error);
@@ -45,35 +34,43 @@ void ThreadQueue::Init(const std::string& folder) {
   }
 }
 
-// Queues the document an entry file names. Empty files and files that do
-// not hold "<path>,<id>" for their own id are skipped and left in place: a
-// file cut short by a crash while it was written must not queue a wrong id,
-// and Pop must be able to delete the very file it came from. The id follows
-// the last comma, so a data folder with a comma in its name still works.
+// Empty files and files that are not queue entries are skipped and left in
+// place (the start-up recovery re-creates those of stored documents).
 void ThreadQueue::ReloadEntryFile(const std::string& name) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(name, error) || std::filesystem::file_size(name, error) == 0) return;
-  std::optional<std::string> content = ReadWholeFile(name);
-  if (!content) return;
-
-  std::string_view text(content->c_str());  // read as a terminated text
-  std::size_t comma = text.rfind(',');
-  if (comma == std::string_view::npos || comma == 0 || comma > QueueEntry::kMaxPathLength) {
+  std::optional<QueueEntry> entry = EntryFile::Read(name);
+  if (!entry) {
     LogMessage(1, "ThreadQueue::Init() - entry file %s is not a queue entry, skipped.", name.c_str());
     return;
   }
-  std::optional<std::int32_t> id = ParseDocumentId(text.substr(comma + 1));
-  if (!id || EntryFileName(std::to_string(*id)) != name) {
-    LogMessage(1, "ThreadQueue::Init() - entry file %s is not a queue entry, skipped.", name.c_str());
-    return;
-  }
-  entries_.emplace_back(std::string(text.substr(0, comma)), *id, false);
+  entries_.push_back(*entry);
 }
 
 void ThreadQueue::Add(const QueueEntry& entry) {
   std::lock_guard<std::mutex> guard(lock_);
   if (!entry.IsStop()) WriteEntry(entry);
   entries_.push_back(entry);
+}
+
+bool ThreadQueue::Persist(const QueueEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock_);
+  return WriteEntry(entry);
+}
+
+void ThreadQueue::Append(const QueueEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock_);
+  entries_.push_back(entry);
+}
+
+void ThreadQueue::Forget(const QueueEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock_);
+  DeleteFile(entry);
+}
+
+bool ThreadQueue::StopQueued() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return !entries_.empty() && entries_.back().IsStop();
 }
 
 bool ThreadQueue::IsEmpty() {
@@ -93,25 +90,21 @@ void ThreadQueue::Pop() {
   entries_.pop_front();
 }
 
-std::string ThreadQueue::EntryFileName(const std::string& idText) const {
-  return folder_ + "/" + idText + extension_;
-}
+std::string ThreadQueue::EntryFileName(const std::string& idText) const { return EntryFile::Name(folder_, idText); }
 
-void ThreadQueue::WriteEntry(const QueueEntry& entry) {
+// The file is complete on the disk, or not there at all: a crash while it
+// is written cannot leave a half entry.
+bool ThreadQueue::WriteEntry(const QueueEntry& entry) {
   const std::string idText = std::to_string(entry.DocumentId());
   const std::string name = EntryFileName(idText);
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) {
+  const int error = EntryFile::Write(name, EntryFile::Content(entry.Path(), entry.DocumentId()));
+  if (error == 0) return true;
+  if (IsDiskFull(error)) {
+    LogMessage(0, "Error writing indexer queue for document ID %s. Perhaps out of disk space?", idText.c_str());
+  } else {
     LogMessage(1, "Error creating persistent queue entry %s.", name.c_str());
-    return;
   }
-  const std::string content = entry.Path() + "," + idText;
-  if (std::fwrite(content.data(), content.size(), 1, file) == 1) {
-    if (std::fclose(file) != 0) LogMessage(1, "Error closing file after sizing %s.", name.c_str());
-    return;
-  }
-  LogMessage(0, "Error writing indexer queue for document ID %s. Perhaps out of disk space?", idText.c_str());
-  if (std::fclose(file) != 0) LogMessage(1, "Error closing file after read %s.", name.c_str());
+  return false;
 }
 
 void ThreadQueue::DeleteFile(const QueueEntry& entry) {

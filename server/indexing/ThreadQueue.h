@@ -30,6 +30,15 @@ class ThreadQueue {
   // Writes the entry's file (unless it is a stop entry) and appends a copy,
   // whether or not the file could be written.
   void Add(const QueueEntry& entry);
+  // Add in two steps, for intake: the entry file first, complete on the
+  // disk before the document is published (false, logged, when it could
+  // not be written), then the entry in memory.
+  bool Persist(const QueueEntry& entry);
+  void Append(const QueueEntry& entry);
+  // Deletes the entry file of a document that was not published after all.
+  void Forget(const QueueEntry& entry);
+  // True when the newest entry is a stop entry: the owner is shutting down.
+  bool StopQueued();
   bool IsEmpty();
   // The oldest entry, which stays queued until Pop. Only for a queue that
   // is not empty. The reference stays valid while the producer appends.
@@ -43,7 +52,7 @@ class ThreadQueue {
 
  private:
   void ReloadEntryFile(const std::string& name);
-  void WriteEntry(const QueueEntry& entry);
+  bool WriteEntry(const QueueEntry& entry);
   void DeleteFile(const QueueEntry& entry);
 
   // A deque never moves its elements when appending at the end.

@@ -11,9 +11,10 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 }  // namespace
 
-Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate) {
-  opened_ = file_.Open(dataFolder + "/words.gdbm", mayCreate);
+Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate, bool verify) {
+  opened_ = file_.Open(dataFolder + "/words.gdbm", mayCreate, verify);
   if (!opened_) LogMessage(0, "Dictionary::Dictionary - open dictionary failed %s.", file_.errorText());
+  if (file_.RecoveredAtOpen()) NoteRecovery(*file_.RecoveredAtOpen());
 }
 
 Dictionary::~Dictionary() {
@@ -57,4 +58,30 @@ std::unique_ptr<WordEntry> Dictionary::Find(const char* word, int length) {
   } catch (const NotFoundException&) {
     return nullptr;
   }
+}
+
+bool Dictionary::Sync() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (file_.Sync()) return true;
+  LogMessage(0, "Dictionary::Sync() - %s", file_.errorText());
+  return false;
+}
+
+bool Dictionary::NeedsRecovery() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return file_.NeedsRecovery();
+}
+
+bool Dictionary::RecoverIfNeeded() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!file_.NeedsRecovery()) return true;
+  std::optional<RecoveryReport> report = file_.Recover();
+  if (!report) return false;
+  NoteRecovery(*report);
+  return true;
+}
+
+void Dictionary::NoteRecovery(const RecoveryReport& report) {
+  LogRecovery("Dictionary::RecoverIfNeeded()", file_.FileName(), report);
+  if (report.LostRecords()) lostRecords_ = true;
 }

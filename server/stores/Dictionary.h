@@ -14,9 +14,10 @@
 
 class Dictionary {
  public:
-  // Opens dataFolder + "/words.gdbm", creating it only when mayCreate.
-  // A failure is logged and leaves opened() false.
-  Dictionary(const std::string& dataFolder, bool mayCreate);
+  // Opens dataFolder + "/words.gdbm", creating it only when mayCreate, and
+  // recovers it when damaged (with verify, every bucket is checked: after
+  // a crash). A failure is logged and leaves opened() false.
+  Dictionary(const std::string& dataFolder, bool mayCreate, bool verify = false);
   virtual ~Dictionary();
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
@@ -29,11 +30,24 @@ class Dictionary {
   // The record of the word, or none when it is not in the file.
   std::unique_ptr<WordEntry> Find(const char* word, int length);
 
+  // Makes every recorded word durable; false (logged) when that failed.
+  bool Sync();
+  // After a failed write: recovers the file when gdbm marked it damaged
+  // (logged). False while it stays unusable (a full disk).
+  bool RecoverIfNeeded();
+  // True while a failed write left the file damaged.
+  bool NeedsRecovery();
+  // True once a recovery could not read every record back: documents
+  // recorded before may have lost words and must be recorded again.
+  bool LostRecords() const { return lostRecords_; }
+
  private:
   // Adds the id to the word's record, writing it only when the id is new.
   void addWord(std::string_view word, std::int32_t documentId);
+  void NoteRecovery(const RecoveryReport& report);
 
   IndexFile file_;
   std::mutex lock_;
   bool opened_ = false;
+  bool lostRecords_ = false;
 };

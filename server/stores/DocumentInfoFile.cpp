@@ -1,11 +1,14 @@
 #include "server/stores/DocumentInfoFile.h"
 
 #include "server/shell/ServerLog.h"
+#include "server/stores/LittleEndian.h"
 
 DocumentInfoFile::~DocumentInfoFile() { file_.Close(); }
 
-bool DocumentInfoFile::Open(const std::string& path, bool mayCreate) {
-  if (file_.Open(path, mayCreate)) return true;
+bool DocumentInfoFile::Open(const std::string& path, bool mayCreate, bool verify) {
+  const bool opened = file_.Open(path, mayCreate, verify);
+  if (file_.RecoveredAtOpen()) NoteRecovery(*file_.RecoveredAtOpen());
+  if (opened) return true;
   LogMessage(0, "DocumentInfofile::Open - Unable to open document titles file - %s.", file_.errorText());
   return false;
 }
@@ -16,6 +19,7 @@ bool DocumentInfoFile::Add(const std::string& title, std::int32_t documentId) {
     file_.Store(info.Key(), info.Value());
   } catch (const StoreException&) {
     LogMessage(0, "DocumentInfoFile:Add - StoreException");
+    RecoverIfNeeded();
     return false;
   }
   return true;
@@ -32,3 +36,33 @@ std::unique_ptr<DocumentInfo> DocumentInfoFile::Find(std::int32_t documentId) {
 }
 
 void DocumentInfoFile::Delete(std::int32_t documentId) { file_.Delete(IndexDatum(documentId)); }
+
+bool DocumentInfoFile::Sync() {
+  if (file_.Sync()) return true;
+  LogMessage(0, "DocumentInfoFile::Sync() - %s", file_.errorText());
+  RecoverIfNeeded();
+  return false;
+}
+
+std::vector<std::int32_t> DocumentInfoFile::Ids() {
+  std::vector<std::int32_t> ids;
+  file_.ForEachKey([&ids](const IndexDatum& key) {
+    if (key.GetSize() == 4) ids.push_back(GetLittleEndian32(key.GetVal()));
+  });
+  return ids;
+}
+
+void DocumentInfoFile::RecoverIfNeeded() {
+  if (!file_.NeedsRecovery()) return;
+  std::optional<RecoveryReport> report = file_.Recover();
+  if (!report) {
+    LogMessage(0, "DocumentInfoFile::RecoverIfNeeded() - %s", file_.errorText());
+    return;
+  }
+  NoteRecovery(*report);
+}
+
+void DocumentInfoFile::NoteRecovery(const RecoveryReport& report) {
+  LogRecovery("DocumentInfoFile::RecoverIfNeeded()", file_.FileName(), report);
+  if (report.LostRecords()) lostRecords_ = true;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/stores/DocumentInfo.h"
 #include "server/stores/IndexFile.h"
@@ -16,8 +17,10 @@ class DocumentInfoFile {
   DocumentInfoFile(const DocumentInfoFile&) = delete;
   DocumentInfoFile& operator=(const DocumentInfoFile&) = delete;
 
-  // Opens the file, creating it only when mayCreate; a failure is logged.
-  bool Open(const std::string& path, bool mayCreate);
+  // Opens the file, creating it only when mayCreate, and recovers it when
+  // damaged (with verify, every bucket is checked: after a crash); a
+  // failure is logged.
+  bool Open(const std::string& path, bool mayCreate, bool verify = false);
   // Stores (or replaces) the record stamped with the current time; false,
   // logged, on a store failure.
   bool Add(const std::string& title, std::int32_t documentId);
@@ -26,6 +29,20 @@ class DocumentInfoFile {
   // Removes the record; a failure is silent.
   void Delete(std::int32_t documentId);
 
+  // Makes the records durable; false (logged) when that failed.
+  bool Sync();
+  // The ids that have a record, in no particular order.
+  std::vector<std::int32_t> Ids();
+  // True while a failed write left the file damaged.
+  bool NeedsRecovery() const { return file_.NeedsRecovery(); }
+  // True once a recovery could not read every record back.
+  bool LostRecords() const { return lostRecords_; }
+
  private:
+  // After a failed write: recovers the file when gdbm marked it damaged.
+  void RecoverIfNeeded();
+  void NoteRecovery(const RecoveryReport& report);
+
   IndexFile file_;
+  bool lostRecords_ = false;
 };

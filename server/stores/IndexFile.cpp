@@ -35,9 +35,10 @@ void IndexFile::SetErrorText(const char* format, ...) {
   va_end(args);
 }
 
-bool IndexFile::Open(const std::string& path, bool mayCreate) {
+bool IndexFile::Open(const std::string& path, bool mayCreate, bool verify) {
   Close();
   fileName_ = path;
+  recoveredAtOpen_.reset();
   // gdbm would create a missing file; only the first start may do that.
   if (!mayCreate && !FileExists(path)) {
     SetErrorText("IndexFile::Open - File:%s does not exist", path.c_str());
@@ -48,12 +49,70 @@ bool IndexFile::Open(const std::string& path, bool mayCreate) {
     SetErrorText("IndexFile::Open - gdbm_open failed, File:%s %s\n", path.c_str(), GdbmErrorText());
     return false;
   }
+  // A damaged file is rebuilt here rather than refused: what gdbm can read
+  // of it is the archive's index. The check pass of a verifying recovery
+  // changes nothing on a sound file.
+  const bool cacheSet = SetCacheSize();
+  const bool damaged = gdbm_needs_recovery(database_) != 0;
+  if (!cacheSet && !damaged) return false;
+  if (damaged || verify) {
+    recoveredAtOpen_ = RunRecovery(damaged);
+    if (!recoveredAtOpen_) return false;
+    if (!recoveredAtOpen_->recovered) recoveredAtOpen_.reset();
+    if (!cacheSet && !SetCacheSize()) return false;
+  }
+  return true;
+}
+
+bool IndexFile::SetCacheSize() {
   if (gdbm_setopt(database_, GDBM_CACHESIZE, &cacheSize_, sizeof(std::int32_t)) == -1) {
     // The handle stays open; Close releases it.
-    SetErrorText("IndexFile::Open - gdbm_setopt failed, File:%s %s\n", path.c_str(), GdbmErrorText());
+    SetErrorText("IndexFile::Open - gdbm_setopt failed, File:%s %s\n", fileName_.c_str(), GdbmErrorText());
     return false;
   }
   return true;
+}
+
+bool IndexFile::Sync() {
+  if (database_ == nullptr || gdbm_sync(database_) != 0) {
+    SetErrorText("IndexFile::Sync() - %s\n", database_ == nullptr ? "Database not open" : GdbmErrorText());
+    return false;
+  }
+  return true;
+}
+
+bool IndexFile::NeedsRecovery() const { return database_ != nullptr && gdbm_needs_recovery(database_); }
+
+std::optional<RecoveryReport> IndexFile::Recover() { return RunRecovery(true); }
+
+std::optional<RecoveryReport> IndexFile::RunRecovery(bool force) {
+  if (database_ == nullptr) return std::nullopt;
+  gdbm_recovery recovery{};
+  const int flags = GDBM_RCVR_BACKUP | (force ? GDBM_RCVR_FORCE : 0);
+  if (gdbm_recover(database_, &recovery, flags) != 0) {
+    std::free(recovery.backup_name);
+    SetErrorText("IndexFile::Recover() - recovery of %s failed. %s\n", fileName_.c_str(), GdbmErrorText());
+    return std::nullopt;
+  }
+  RecoveryReport report;
+  // A check pass that found nothing to repair rebuilds nothing.
+  report.recovered = recovery.recovered_buckets > 0 || recovery.backup_name != nullptr;
+  if (recovery.backup_name != nullptr) report.backupName = recovery.backup_name;
+  std::free(recovery.backup_name);
+  report.recoveredKeys = recovery.recovered_keys;
+  report.failedKeys = recovery.failed_keys;
+  report.failedBuckets = recovery.failed_buckets;
+  return report;
+}
+
+void IndexFile::ForEachKey(const std::function<void(const IndexDatum&)>& visit) {
+  if (database_ == nullptr) return;
+  datum key = gdbm_firstkey(database_);
+  while (key.dptr != nullptr) {
+    const std::unique_ptr<char, decltype(&std::free)> owned(key.dptr, &std::free);
+    visit(IndexDatum(key.dptr, key.dsize));
+    key = gdbm_nextkey(database_, key);
+  }
 }
 
 void IndexFile::Store(const IndexDatum& key, const IndexDatum& value) {

@@ -6,10 +6,13 @@
 
 #include <gdbm.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "server/stores/IndexDatum.h"
 #include "server/stores/NotFoundException.h"
+#include "server/stores/RecoveryReport.h"
 #include "server/stores/StoreException.h"
 
 class IndexFile {
@@ -22,8 +25,11 @@ class IndexFile {
   IndexFile& operator=(const IndexFile&) = delete;
 
   // Opens the file for reading and writing; a missing file is created only
-  // when mayCreate. False with errorText set on failure.
-  bool Open(const std::string& path, bool mayCreate);
+  // when mayCreate. False with errorText set on failure. A file that gdbm
+  // finds damaged is recovered (see RecoveredAtOpen); with verify every
+  // bucket is checked first, which is what a file written by a process
+  // that died needs.
+  bool Open(const std::string& path, bool mayCreate, bool verify = false);
   // Stores or replaces the value; throws StoreException (text: errorText).
   void Store(const IndexDatum& key, const IndexDatum& value);
   // A copy of the stored value; throws NotFoundException when absent.
@@ -32,6 +38,19 @@ class IndexFile {
   bool Delete(const IndexDatum& key);
   void Close();
 
+  // Writes everything stored so far to the disk.
+  bool Sync();
+  // True after a failed write left the file inconsistent (a full disk).
+  bool NeedsRecovery() const;
+  // Rebuilds the file from what is readable, keeping the damaged one as a
+  // backup beside it; none with errorText set when that failed (it needs
+  // as much free space as the file takes).
+  std::optional<RecoveryReport> Recover();
+  // The recovery that the last Open made, if it made one.
+  const std::optional<RecoveryReport>& RecoveredAtOpen() const { return recoveredAtOpen_; }
+  // Calls visit with every key, in gdbm's order.
+  void ForEachKey(const std::function<void(const IndexDatum&)>& visit);
+
   // The text of the last failure; empty before the first.
   const char* errorText() const { return errorText_; }
   const std::string& FileName() const { return fileName_; }
@@ -39,10 +58,14 @@ class IndexFile {
  private:
   // Formats into errorText; a longer text is cut, never written past it.
   void SetErrorText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool SetCacheSize();
+  // Runs gdbm's recovery; force skips its check of the buckets.
+  std::optional<RecoveryReport> RunRecovery(bool force);
 
   GDBM_FILE database_ = nullptr;
   std::string fileName_;
   int blockSize_ = 512;  // only matters when gdbm creates the file
   int cacheSize_ = 100;  // buckets kept in memory
   char errorText_[1000] = {};
+  std::optional<RecoveryReport> recoveredAtOpen_;
 };

@@ -1,0 +1,109 @@
+#include "platform/DurableFile.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/FileHandle.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kTemporaryInfix = ".tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
+constexpr mode_t kNewFileMode = 0644;
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// Writes, syncs (when asked) and closes; the first error wins.
+int WriteSyncClose(FileHandle& file, std::string_view bytes, bool sync = true) {
+  int result = WriteAll(file.Get(), bytes);
+  if (result == 0 && sync && ::fsync(file.Get()) != 0) result = errno;
+  int closeResult = file.Close();
+  return result != 0 ? result : closeResult;
+}
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SyncFolder(const std::string& folder) {
+  FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Get() < 0) return errno;
+  if (::fsync(dir.Get()) != 0) return errno;
+  return dir.Close();
+}
+
+int SyncFileSystem(const std::string& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return errno;
+  if (::syncfs(file.Get()) != 0) return errno;
+  return file.Close();
+}
+
+int CreateFileDurably(const std::string& path, std::string_view bytes) {
+  FileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+  if (file.Get() < 0) return errno;
+  int result = WriteSyncClose(file, bytes);
+  if (result != 0) ::unlink(path.c_str());
+  return result;
+}
+
+int ReplaceFile(const std::string& path, std::string_view bytes, bool sync) {
+  std::string temporary = path + kTemporaryInfix + "XXXXXX";
+  FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.Get() < 0) return errno;
+  int result = ::fchmod(file.Get(), kNewFileMode) == 0 ? 0 : errno;
+  if (result == 0) result = WriteSyncClose(file, bytes, sync);
+  if (result == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) result = errno;
+  if (result != 0) {
+    ::unlink(temporary.c_str());
+    return result;
+  }
+  return sync ? SyncFolder(FolderOf(path)) : 0;
+}
+
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link fails on an existing
+    // name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+  }
+  return SyncFolder(FolderOf(to));
+}
+
+std::optional<std::uint64_t> FreeBytes(const std::string& path) {
+  struct statvfs status {};
+  if (::statvfs(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+}
+
+bool IsReplacementTemporary(const std::string& fileName) {
+  std::size_t at = fileName.rfind(kTemporaryInfix);
+  return at != std::string::npos && at > 0 &&
+         fileName.size() - at == std::char_traits<char>::length(kTemporaryInfix) + kTemporarySuffixLength;
+}
+
+}  // namespace platform
