@@ -105,12 +105,12 @@ class IntakeE2e : public ::testing::Test {
     return true;
   }
 
-  // An entry file left from an earlier run names a pipe: the indexer
-  // thread waits at it until ReleaseIndexer, so the documents submitted
-  // meanwhile stay queued with their entry files.
+  // An entry file left from an earlier run (document 1) names a pipe: the
+  // indexer thread waits at it until ReleaseIndexer, so the documents
+  // submitted meanwhile (from id 2 on) stay queued with their entry files.
   void BlockIndexer() {
     MakeFifo(Data() / "gate");
-    WriteFile(Data() / "999999.q", (Data() / "gate").string() + ",999999");
+    WriteFile(Data() / "1.q", (Data() / "gate").string() + ",1");
   }
   void ReleaseIndexer() { EXPECT_TRUE(ReleaseFifoReader(Data() / "gate")); }
 
@@ -135,22 +135,22 @@ TEST_F(IntakeE2e, SubmittedDocumentIsStoredRecordedQueuedAndIndexed) {
   EXPECT_EQ(reply.rfind("HTTP/1.0 200", 0), 0u) << reply;
   const std::size_t headerEnd = reply.find("\r\n\r\n");
   ASSERT_NE(headerEnd, std::string::npos) << reply;
-  EXPECT_EQ(reply.substr(headerEnd + 4), ExpectedReplyBody(1));
+  EXPECT_EQ(reply.substr(headerEnd + 4), ExpectedReplyBody(2));
 
-  EXPECT_EQ(ReadFile(DocumentFile(1)), document);
-  EXPECT_EQ(ReadFile(Data() / "1.q"), DocumentFile(1).string() + ",1");
-  EXPECT_EQ(TitleRecord(1), "Quarterly Report");
-  EXPECT_TRUE(RegistryHoldsFileId(2));
+  EXPECT_EQ(ReadFile(DocumentFile(2)), document);
+  EXPECT_EQ(ReadFile(Data() / "2.q"), DocumentFile(2).string() + ",2");
+  EXPECT_EQ(TitleRecord(2), "Quarterly Report");
+  EXPECT_TRUE(RegistryHoldsFileId(3));
 
   const std::string second = Submit("Second", Document("beta"));
-  EXPECT_NE(second.find(ExpectedReplyBody(2)), std::string::npos) << second;
-  EXPECT_EQ(EntryFiles(), (std::vector<std::string>{"1.q", "2.q", "999999.q"}));
+  EXPECT_NE(second.find(ExpectedReplyBody(3)), std::string::npos) << second;
+  EXPECT_EQ(EntryFiles(), (std::vector<std::string>{"1.q", "2.q", "3.q"}));
   EXPECT_TRUE(WordIds("common").empty());
 
   ReleaseIndexer();
   ASSERT_TRUE(WaitUntilEntryFilesAtMost(0)) << ReadFile(sandbox_.LogFile());
-  for (const char* word : {"common", "text", "title", "keyword"}) EXPECT_EQ(WordIds(word), (Ids{1, 2})) << word;
-  for (const char* word : {"alphatitle", "alphakw", "alpha"}) EXPECT_EQ(WordIds(word), Ids{1}) << word;
+  for (const char* word : {"common", "text", "title", "keyword"}) EXPECT_EQ(WordIds(word), (Ids{2, 3})) << word;
+  for (const char* word : {"alphatitle", "alphakw", "alpha"}) EXPECT_EQ(WordIds(word), Ids{2}) << word;
   for (const char* word : {"Common", "unmarked", "after", "zero"}) EXPECT_TRUE(WordIds(word).empty()) << word;
 
   server->Signal(SIGTERM);
@@ -180,7 +180,7 @@ TEST_F(IntakeE2e, ExitWaitsUntilEveryQueuedDocumentIsIndexed) {
   auto server = sandbox_.StartServer();
   ASSERT_TRUE(server->Running()) << server->Stderr();
   for (const char* word : {"one", "two", "three"}) Submit(word, Document(word));
-  ASSERT_EQ(EntryFiles(), (std::vector<std::string>{"1.q", "2.q", "3.q", "999999.q"}));
+  ASSERT_EQ(EntryFiles(), (std::vector<std::string>{"1.q", "2.q", "3.q", "4.q"}));
 
   server->Signal(SIGTERM);
   // The indexer still waits at the gate with all three documents queued
@@ -190,8 +190,8 @@ TEST_F(IntakeE2e, ExitWaitsUntilEveryQueuedDocumentIsIndexed) {
   EXPECT_EQ(server->Wait(), 0);
 
   EXPECT_TRUE(EntryFiles().empty());
-  EXPECT_EQ(WordIds("common"), (Ids{1, 2, 3}));
-  EXPECT_EQ(WordIds("three"), Ids{3});
+  EXPECT_EQ(WordIds("common"), (Ids{2, 3, 4}));
+  EXPECT_EQ(WordIds("three"), Ids{4});
 }
 
 TEST_F(IntakeE2e, DocumentsQueuedWhenTheServerIsKilledAreIndexedAfterARestart) {
@@ -208,16 +208,16 @@ TEST_F(IntakeE2e, DocumentsQueuedWhenTheServerIsKilledAreIndexedAfterARestart) {
   ASSERT_TRUE(WaitUntilEntryFilesAtMost(words.size() / 2));
   server->Signal(SIGKILL);
   server->Wait();
-  EXPECT_FALSE(fs::exists(Data() / "999999.q"));
+  EXPECT_FALSE(fs::exists(Data() / "1.q"));
 
   // Not a first start any more: the stores are opened, not created.
   auto restarted = sandbox_.StartServer();
   ASSERT_TRUE(restarted->Running()) << restarted->Stderr();
   ASSERT_TRUE(WaitUntilEntryFilesAtMost(0)) << ReadFile(sandbox_.LogFile());
-  EXPECT_EQ(WordIds("common"), (Ids{1, 2, 3, 4, 5, 6}));
-  for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(WordIds(words[i]), Ids{static_cast<int>(i) + 1});
+  EXPECT_EQ(WordIds("common"), (Ids{2, 3, 4, 5, 6, 7}));
+  for (std::size_t i = 0; i < words.size(); ++i) EXPECT_EQ(WordIds(words[i]), Ids{static_cast<int>(i) + 2});
 
-  EXPECT_NE(Submit("After", Document("after")).find(ExpectedReplyBody(7)), std::string::npos);
+  EXPECT_NE(Submit("After", Document("after")).find(ExpectedReplyBody(8)), std::string::npos);
   restarted->Signal(SIGTERM);
   EXPECT_EQ(restarted->Wait(), 0);
 }
