@@ -12,6 +12,7 @@
 #include "platform/DurableFile.h"
 #include "server/dispatch/HttpRequestIndexerHandler.h"
 #include "server/dispatch/ZanduDispatcher.h"
+#include "server/indexing/DocumentFiles.h"
 #include "server/indexing/EntryFile.h"
 #include "server/indexing/MarkedText.h"
 #include "server/shell/ConfigStore.h"
@@ -20,20 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The id of "<digits><suffix>", or none.
-std::optional<std::int32_t> IdOfName(std::string_view name, std::string_view suffix) {
-  if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return std::nullopt;
-  const std::string_view digits = name.substr(0, name.size() - suffix.size());
-  if (digits.size() > 10 || digits[0] == '0') return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
 
 }  // namespace
 
@@ -46,7 +33,7 @@ std::int32_t ArchiveRecovery::Run(std::int32_t fileId) {
   RepairEntries(contents, fileId);
   QueueUnrecorded(contents, fileId);
   std::set<std::int32_t> titleIds = RemoveOrphanTitles(contents, fileId);
-  if (dispatcher_.GetDocumentInfoFile().LostRecords()) RestoreLostTitles(contents, titleIds);
+  if (dispatcher_.GetDocumentInfoFile().Recovered()) RestoreLostTitles(contents, titleIds);
   // Entry files were written without a sync each; one pass makes them all
   // durable before the first new document is accepted.
   if (changed_) platform::SyncFileSystem(dataFolder_);
@@ -66,15 +53,15 @@ std::int32_t ArchiveRecovery::Run(std::int32_t fileId) {
 
 ArchiveRecovery::Contents ArchiveRecovery::ListFolder() const {
   Contents contents;
-  const std::string stagingSuffix = std::string(".ps") + HttpRequestIndexerHandler::kStagingSuffix;
+  const std::string stagingSuffix = std::string(DocumentFiles::kExtension) + HttpRequestIndexerHandler::kStagingSuffix;
   std::error_code error;
   for (const auto& item : fs::directory_iterator(dataFolder_, error)) {
     const std::string name = item.path().filename().string();
-    if (auto id = IdOfName(name, ".ps")) {
+    if (auto id = DocumentFiles::IdOfName(name, DocumentFiles::kExtension)) {
       contents.documents.insert(*id);
-    } else if (auto entryId = IdOfName(name, EntryFile::kExtension)) {
+    } else if (auto entryId = DocumentFiles::IdOfName(name, EntryFile::kExtension)) {
       contents.entries.insert(*entryId);
-    } else if (IdOfName(name, stagingSuffix) || platform::IsReplacementTemporary(name)) {
+    } else if (DocumentFiles::IdOfName(name, stagingSuffix) || platform::IsReplacementTemporary(name)) {
       contents.leftovers.insert(item.path().string());
     }
   }

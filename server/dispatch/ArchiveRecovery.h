@@ -17,7 +17,7 @@ class ZanduDispatcher;
 
 class ArchiveRecovery {
  public:
-  // recordAgain: the word store lost records, so every stored document is
+  // recordAgain: the word store was rebuilt, so every stored document is
   // queued to be recorded again.
   ArchiveRecovery(ZanduDispatcher& dispatcher, bool recordAgain);
 
@@ -43,7 +43,8 @@ class ArchiveRecovery {
   // Title records at or above fileId without a document were never
   // answered.
   std::set<std::int32_t> RemoveOrphanTitles(const Contents& contents, std::int32_t fileId);
-  // A document whose title record was lost in a recovery gets its marked
+  // After a recovery of the title store, a document whose title record was
+  // lost gets its marked
   // title line, or its id, so that searches list it again.
   void RestoreLostTitles(const Contents& contents, const std::set<std::int32_t>& titleIds);
   bool WriteEntry(std::int32_t id);

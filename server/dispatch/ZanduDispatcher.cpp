@@ -5,12 +5,12 @@
 
 #include "server/dispatch/ArchiveRecovery.h"
 #include "server/dispatch/HttpRequestIndexerHandler.h"
+#include "server/indexing/DocumentFiles.h"
 #include "server/shell/ConfigStore.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 
-ZanduDispatcher::ZanduDispatcher()
-    : HandlerList(this), dataFolder_(Settings().DataPath), runMarker_(Settings().DataPath) {
+ZanduDispatcher::ZanduDispatcher() : HandlerList(this), dataFolder_(Settings().DataPath) {
   SetViewHandler(&searchHandler_);
 }
 
@@ -18,10 +18,7 @@ ZanduDispatcher::ZanduDispatcher()
 // dictionary until everything queued is indexed.
 ZanduDispatcher::~ZanduDispatcher() {
   indexerHandler_.reset();
-  // Stores whose last write failed stay marked: the next start checks them.
-  const bool clean = dictionary_ && !dictionary_->NeedsRecovery() && !documentInfoFile_.NeedsRecovery();
   dictionary_.reset();
-  if (markerPlaced_ && clean) runMarker_.Remove();
 }
 
 // The stores are opened, and the data folder brought back to a consistent
@@ -29,21 +26,17 @@ ZanduDispatcher::~ZanduDispatcher() {
 // next id and reloads the queue when it is attached.
 bool ZanduDispatcher::Init() {
   const bool mayCreate = Settings().firstTimePresent;
-  // A run that ended without closing its stores may have left them
-  // half-written: every bucket is checked then.
-  const bool verify = runMarker_.Present();
-  dictionary_ = std::make_unique<Dictionary>(dataFolder_, mayCreate, verify);
+  dictionary_ = std::make_unique<Dictionary>(dataFolder_, mayCreate);
   if (!dictionary_->opened()) {
     LogMessage(0, "ZanduDispatcher::Init() - open of dictionary failed. Filepath [%s]", dataFolder_.c_str());
     return false;
   }
   const std::string titlesPath = dataFolder_ + "/docTitles.gdbm";
-  if (!documentInfoFile_.Open(titlesPath, mayCreate, verify)) {
+  if (!documentInfoFile_.Open(titlesPath, mayCreate)) {
     LogMessage(0, "ZanduDispatcher::Init() - open of document titles file %s failed.", titlesPath.c_str());
     return false;
   }
-  markerPlaced_ = runMarker_.Place();
-  ArchiveRecovery(*this, dictionary_->LostRecords()).Run(GetFileId());
+  ArchiveRecovery(*this, dictionary_->Recovered()).Run(GetFileId());
 
   indexerHandler_ = std::make_unique<HttpRequestIndexerHandler>();
   Push(&searchHandler_);
@@ -61,5 +54,5 @@ std::optional<std::string> ZanduDispatcher::GetDocumentPath(int id) {
 std::optional<std::string> ZanduDispatcher::GetDocumentPath(const std::string& idText) {
   if (idText.empty()) return std::nullopt;
   if (!std::all_of(idText.begin(), idText.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  return dataFolder_ + "/" + idText + ".ps";
+  return DocumentFiles::Path(dataFolder_, idText);
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "server/dispatch/HandlerList.h"
-#include "server/dispatch/RunMarker.h"
 #include "server/search/HttpRequestSearchHandler.h"
 #include "server/stores/Dictionary.h"
 #include "server/stores/DocumentInfoFile.h"
@@ -40,8 +39,6 @@ class ZanduDispatcher : public HandlerList {
   std::unique_ptr<Dictionary> dictionary_;
   std::string dataFolder_;
   DocumentInfoFile documentInfoFile_;
-  RunMarker runMarker_;
-  bool markerPlaced_ = false;
   std::unique_ptr<HttpRequestIndexerHandler> indexerHandler_;
   HttpRequestSearchHandler searchHandler_;
 };

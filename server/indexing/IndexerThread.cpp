@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include "server/indexing/DocumentFiles.h"
+#include "server/indexing/EntryFile.h"
 #include "server/indexing/MarkedText.h"
 #include "server/shell/ServerLog.h"
 #include "server/stores/Dictionary.h"
@@ -24,6 +26,7 @@ IndexerThread::~IndexerThread() { Shutdown(); }
 
 void IndexerThread::Setup(Dictionary* dictionary, const std::string& dataFolder) {
   dictionary_ = dictionary;
+  dataFolder_ = dataFolder;
   Queue().Init(dataFolder);
 }
 
@@ -70,7 +73,24 @@ void IndexerThread::KeepForRetry(const QueueEntry& entry) {
   if (!WaitBeforeRetry(entry)) return;
   // A failed write leaves gdbm's file marked damaged until it is recovered;
   // on a full disk that fails too, and is tried again before the next go.
-  dictionary_->RecoverIfNeeded();
+  if (dictionary_->RecoverIfNeeded() == Dictionary::Recovery::kMade) QueueStoredDocumentsAgain();
+}
+
+// The rebuilt word store may lack words of any document recorded before:
+// every stored document that is not queued yet is queued behind the rest.
+// Recording a document again adds only the ids that are missing.
+void IndexerThread::QueueStoredDocumentsAgain() {
+  int queued = 0;
+  for (std::int32_t id : DocumentFiles::StoredIds(dataFolder_)) {
+    const std::string idText = std::to_string(id);
+    struct stat status {};
+    if (::stat(EntryFile::Name(dataFolder_, idText).c_str(), &status) == 0) continue;
+    const std::string path = DocumentFiles::Path(dataFolder_, idText);
+    if (!Persist(path, id)) break;  // logged; the next start queues them
+    Append(path, id);
+    ++queued;
+  }
+  LogMessage(0, "IndexerThread:Start - the word store was rebuilt; %d stored documents are recorded again.", queued);
 }
 
 bool IndexerThread::WaitBeforeRetry(const QueueEntry& entry) {

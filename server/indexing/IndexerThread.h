@@ -41,10 +41,12 @@ class IndexerThread : public QueueThread {
   // The growing pause before the next attempt; false when the owner shut
   // down meanwhile (the thread is then stopped).
   bool WaitBeforeRetry(const QueueEntry& entry);
+  void QueueStoredDocumentsAgain();
   // A store failure is logged once per failure period, not per attempt.
   void LogStoreFailure(const char* format, const char* exceptionText) __attribute__((format(printf, 2, 0)));
 
   Dictionary* dictionary_ = nullptr;
+  std::string dataFolder_;
   bool storeFailed_ = false;  // set by any failed store of the current attempt
   int failedAttempts_ = 0;    // of the current failure period
 };

@@ -11,8 +11,8 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 }  // namespace
 
-Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate, bool verify) {
-  opened_ = file_.Open(dataFolder + "/words.gdbm", mayCreate, verify);
+Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate) {
+  opened_ = file_.Open(dataFolder + "/words.gdbm", mayCreate);
   if (!opened_) LogMessage(0, "Dictionary::Dictionary - open dictionary failed %s.", file_.errorText());
   if (file_.RecoveredAtOpen()) NoteRecovery(*file_.RecoveredAtOpen());
 }
@@ -67,21 +67,16 @@ bool Dictionary::Sync() {
   return false;
 }
 
-bool Dictionary::NeedsRecovery() {
+Dictionary::Recovery Dictionary::RecoverIfNeeded() {
   std::lock_guard<std::mutex> guard(lock_);
-  return file_.NeedsRecovery();
-}
-
-bool Dictionary::RecoverIfNeeded() {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (!file_.NeedsRecovery()) return true;
+  if (!file_.NeedsRecovery()) return Recovery::kNotNeeded;
   std::optional<RecoveryReport> report = file_.Recover();
-  if (!report) return false;
+  if (!report) return Recovery::kFailed;
   NoteRecovery(*report);
-  return true;
+  return Recovery::kMade;
 }
 
 void Dictionary::NoteRecovery(const RecoveryReport& report) {
   LogRecovery("Dictionary::RecoverIfNeeded()", file_.FileName(), report);
-  if (report.LostRecords()) lostRecords_ = true;
+  recovered_ = true;
 }

@@ -3,6 +3,7 @@
 // and the main thread (reader): every operation runs under the lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,9 +16,9 @@
 class Dictionary {
  public:
   // Opens dataFolder + "/words.gdbm", creating it only when mayCreate, and
-  // recovers it when damaged (with verify, every bucket is checked: after
-  // a crash). A failure is logged and leaves opened() false.
-  Dictionary(const std::string& dataFolder, bool mayCreate, bool verify = false);
+  // recovers it when damaged (logged). A failure is logged and leaves
+  // opened() false.
+  Dictionary(const std::string& dataFolder, bool mayCreate);
   virtual ~Dictionary();
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
@@ -32,14 +33,15 @@ class Dictionary {
 
   // Makes every recorded word durable; false (logged) when that failed.
   bool Sync();
+  enum class Recovery { kNotNeeded, kMade, kFailed };
   // After a failed write: recovers the file when gdbm marked it damaged
-  // (logged). False while it stays unusable (a full disk).
-  bool RecoverIfNeeded();
-  // True while a failed write left the file damaged.
-  bool NeedsRecovery();
-  // True once a recovery could not read every record back: documents
-  // recorded before may have lost words and must be recorded again.
-  bool LostRecords() const { return lostRecords_; }
+  // (logged). kFailed while it stays unusable (a full disk).
+  Recovery RecoverIfNeeded();
+  // True once the file was rebuilt, at open or later. gdbm's report of
+  // what it could not read back is not complete (a damaged block can also
+  // leave records with wrong bytes), so every stored document must then be
+  // recorded again.
+  bool Recovered() const { return recovered_; }
 
  private:
   // Adds the id to the word's record, writing it only when the id is new.
@@ -49,5 +51,5 @@ class Dictionary {
   IndexFile file_;
   std::mutex lock_;
   bool opened_ = false;
-  bool lostRecords_ = false;
+  std::atomic<bool> recovered_{false};
 };

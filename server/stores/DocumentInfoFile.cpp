@@ -5,8 +5,8 @@
 
 DocumentInfoFile::~DocumentInfoFile() { file_.Close(); }
 
-bool DocumentInfoFile::Open(const std::string& path, bool mayCreate, bool verify) {
-  const bool opened = file_.Open(path, mayCreate, verify);
+bool DocumentInfoFile::Open(const std::string& path, bool mayCreate) {
+  const bool opened = file_.Open(path, mayCreate);
   if (file_.RecoveredAtOpen()) NoteRecovery(*file_.RecoveredAtOpen());
   if (opened) return true;
   LogMessage(0, "DocumentInfofile::Open - Unable to open document titles file - %s.", file_.errorText());
@@ -64,5 +64,5 @@ void DocumentInfoFile::RecoverIfNeeded() {
 
 void DocumentInfoFile::NoteRecovery(const RecoveryReport& report) {
   LogRecovery("DocumentInfoFile::RecoverIfNeeded()", file_.FileName(), report);
-  if (report.LostRecords()) lostRecords_ = true;
+  recovered_ = true;
 }

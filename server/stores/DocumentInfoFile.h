@@ -18,9 +18,8 @@ class DocumentInfoFile {
   DocumentInfoFile& operator=(const DocumentInfoFile&) = delete;
 
   // Opens the file, creating it only when mayCreate, and recovers it when
-  // damaged (with verify, every bucket is checked: after a crash); a
-  // failure is logged.
-  bool Open(const std::string& path, bool mayCreate, bool verify = false);
+  // damaged (logged); a failure is logged.
+  bool Open(const std::string& path, bool mayCreate);
   // Stores (or replaces) the record stamped with the current time; false,
   // logged, on a store failure.
   bool Add(const std::string& title, std::int32_t documentId);
@@ -33,10 +32,8 @@ class DocumentInfoFile {
   bool Sync();
   // The ids that have a record, in no particular order.
   std::vector<std::int32_t> Ids();
-  // True while a failed write left the file damaged.
-  bool NeedsRecovery() const { return file_.NeedsRecovery(); }
-  // True once a recovery could not read every record back.
-  bool LostRecords() const { return lostRecords_; }
+  // True once the file was rebuilt: records may be missing since.
+  bool Recovered() const { return recovered_; }
 
  private:
   // After a failed write: recovers the file when gdbm marked it damaged.
@@ -44,5 +41,5 @@ class DocumentInfoFile {
   void NoteRecovery(const RecoveryReport& report);
 
   IndexFile file_;
-  bool lostRecords_ = false;
+  bool recovered_ = false;
 };

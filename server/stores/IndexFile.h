@@ -25,11 +25,10 @@ class IndexFile {
   IndexFile& operator=(const IndexFile&) = delete;
 
   // Opens the file for reading and writing; a missing file is created only
-  // when mayCreate. False with errorText set on failure. A file that gdbm
-  // finds damaged is recovered (see RecoveredAtOpen); with verify every
-  // bucket is checked first, which is what a file written by a process
-  // that died needs.
-  bool Open(const std::string& path, bool mayCreate, bool verify = false);
+  // when mayCreate. False with errorText set on failure. Every bucket is
+  // checked, and a damaged file (a process died while writing it, or a
+  // write failed) is rebuilt: see RecoveredAtOpen.
+  bool Open(const std::string& path, bool mayCreate);
   // Stores or replaces the value; throws StoreException (text: errorText).
   void Store(const IndexDatum& key, const IndexDatum& value);
   // A copy of the stored value; throws NotFoundException when absent.

@@ -10,9 +10,6 @@ struct RecoveryReport {
   std::size_t recoveredKeys = 0;
   std::size_t failedKeys = 0;
   std::size_t failedBuckets = 0;
-
-  // Records that could not be read are gone from the rebuilt file.
-  bool LostRecords() const { return failedKeys > 0 || failedBuckets > 0; }
 };
 
 // Logs (level 0) that the owner's file was recovered, naming the backup.

@@ -118,4 +118,39 @@ TEST_F(CrashRecoveryE2e, KillsDuringIntakeAndIndexingLoseNothing) {
             << ", refused after restart: " << refusedAfterRestart << std::endl;
 }
 
+TEST_F(CrashRecoveryE2e, DamagedStoresAreRecoveredAtStartUpAndNothingIsLost) {
+  auto server = sandbox_.StartServer();
+  ASSERT_TRUE(server->Running()) << server->Stderr();
+  std::atomic<bool> stop{false};
+  SubmitBurst(40, stop);
+  ASSERT_EQ(accepted_.size(), 40u) << ReadFile(sandbox_.LogFile());
+  while (!FilesEndingWith(sandbox_.DataFolder(), ".q").empty()) std::this_thread::sleep_for(50ms);
+  server->Signal(SIGTERM);
+  ASSERT_EQ(server->Wait(), 0);
+
+  for (const char* store : {"words.gdbm", "docTitles.gdbm"}) {
+    ASSERT_TRUE(DamageGdbmFile(sandbox_.DataFolder() / store)) << store;
+  }
+  server = sandbox_.StartServer();
+  ASSERT_TRUE(server->Running()) << server->Stderr() << ReadFile(sandbox_.LogFile());
+  const std::string log = ReadFile(sandbox_.LogFile());
+  for (const char* store : {"words.gdbm", "docTitles.gdbm"}) {
+    const std::string line = "/" + std::string(store) + " needed recovery";
+    EXPECT_EQ(CountOccurrences(log, line), 1) << log;
+    EXPECT_TRUE(fs::exists(sandbox_.DataFolder() / (std::string(store) + ".~1~"))) << store;
+  }
+  // Records that were lost with the damaged blocks are recorded again.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!FilesEndingWith(sandbox_.DataFolder(), ".q").empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  SubmitBurst(1, stop);
+  server->Signal(SIGTERM);
+  ASSERT_EQ(server->Wait(), 0);
+  EXPECT_EQ(accepted_.size(), 41u);
+  const std::vector<std::string> faults = CheckArchive(sandbox_.DataFolder(), accepted_);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front() << "\n" << ReadFile(sandbox_.LogFile());
+  for (const auto& [id, document] : accepted_) EXPECT_TRUE(HasTitleRecord(sandbox_.DataFolder(), id)) << id;
+}
+
 }  // namespace

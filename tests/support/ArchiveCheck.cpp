@@ -109,6 +109,55 @@ std::vector<int> WordIds(const std::filesystem::path& dataFolder, const std::str
   return WordStore(dataFolder / "words.gdbm").Ids(word);
 }
 
+bool HasTitleRecord(const std::filesystem::path& dataFolder, int id) {
+  GDBM_FILE database = gdbm_open((dataFolder / "docTitles.gdbm").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
+  if (database == nullptr) return false;
+  const unsigned char bytes[4] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
+                                  static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
+  datum key{reinterpret_cast<char*>(const_cast<unsigned char*>(bytes)), 4};
+  const bool found = gdbm_exists(database, key) != 0;
+  gdbm_close(database);
+  return found;
+}
+
+namespace {
+
+// Reads every record; true when gdbm then reports the file damaged.
+bool NeedsRecoveryWhenRead(const std::filesystem::path& file) {
+  GDBM_FILE database = gdbm_open(file.c_str(), 0, GDBM_WRITER | GDBM_NOLOCK, 0, nullptr);
+  if (database == nullptr) return false;
+  datum key = gdbm_firstkey(database);
+  while (key.dptr != nullptr) {
+    datum next = gdbm_nextkey(database, key);
+    std::free(key.dptr);
+    key = next;
+  }
+  const bool damaged = gdbm_needs_recovery(database) != 0;
+  gdbm_close(database);
+  return damaged;
+}
+
+}  // namespace
+
+bool DamageGdbmFile(const std::filesystem::path& file) {
+  constexpr std::size_t kBlock = 512;
+  const std::string original = ReadFile(file);
+  const std::filesystem::path trial = file.string() + ".trial";
+  // The header and the directory come first; buckets follow.
+  for (std::size_t offset = 2 * kBlock; offset + kBlock <= original.size(); offset += kBlock) {
+    std::string damaged = original;
+    damaged.replace(offset, kBlock, kBlock, '\xA5');
+    WriteFile(trial, damaged);
+    if (NeedsRecoveryWhenRead(trial)) {
+      WriteFile(file, damaged);
+      std::filesystem::remove(trial);
+      return true;
+    }
+  }
+  std::filesystem::remove(trial);
+  return false;
+}
+
 std::vector<std::string> FilesEndingWith(const std::filesystem::path& folder, const std::string& suffix) {
   std::vector<std::string> names;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {

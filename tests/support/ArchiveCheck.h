@@ -36,6 +36,14 @@ std::vector<std::string> CheckArchive(const std::filesystem::path& dataFolder,
 // The ids words.gdbm holds for a word, in stored order.
 std::vector<int> WordIds(const std::filesystem::path& dataFolder, const std::string& word);
 
+// True when the title store holds a record for the id.
+bool HasTitleRecord(const std::filesystem::path& dataFolder, int id);
+
+// Overwrites one block of the gdbm file with junk, choosing a block that
+// makes gdbm report the file as needing recovery when it is read through;
+// false when no such block was found.
+bool DamageGdbmFile(const std::filesystem::path& file);
+
 // Names in the folder that end with the suffix.
 std::vector<std::string> FilesEndingWith(const std::filesystem::path& folder, const std::string& suffix);
 
