@@ -9,6 +9,7 @@
 #include "server/dispatch/DispatcherSandbox.h"
 #include "server/dispatch/FakeHttpRequest.h"
 #include "server/dispatch/ZanduDispatcher.h"
+#include "tests/support/ArchiveCheck.h"
 
 namespace {
 
@@ -107,6 +108,36 @@ TEST_F(IntakeTest, RefusedRequestsLeaveNothingBehindAndKeepTheId) {
     EXPECT_FALSE(fs::exists(sandbox_.Data() / "12.q")) << c.what;
     EXPECT_EQ(TitleOf(12), "(none)") << c.what;
     EXPECT_EQ(StoredFileId(), 12) << c.what;
+  }
+  FakeHttpRequest accepted = Submission("t", kDocument);
+  Submit(accepted);
+  EXPECT_NE(accepted.sentData.find("Document Id: 12\r\n"), std::string::npos);
+}
+
+// A step of intake that fails after the title was recorded undoes what came
+// before it: no document, no staging file, no entry file, no title, the
+// same id for the next request.
+TEST_F(IntakeTest, FailureOfAnyWriteLeavesNothingBehind) {
+  struct Case {
+    const char* blocked;  // a folder where intake wants to write this file
+    const char* log;
+  };
+  const Case cases[] = {
+      {"12.ps.part", "HttpRequestIndexerHandler::storeFile() - failed to open file ["},
+      {"12.q", "Error creating persistent queue entry "},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory(sandbox_.Data() / c.blocked);
+    FakeHttpRequest request = Submission("t", kDocument);
+    Submit(request);
+    EXPECT_EQ(request.cannedCodes, std::vector<int>{500}) << c.blocked;
+    EXPECT_FALSE(fs::exists(sandbox_.Data() / "12.ps")) << c.blocked;
+    EXPECT_EQ(TitleOf(12), "(none)") << c.blocked;
+    EXPECT_EQ(StoredFileId(), 12) << c.blocked;
+    EXPECT_NE(sandbox_.Log().find(c.log), std::string::npos) << c.blocked;
+    fs::remove(sandbox_.Data() / c.blocked);
+    EXPECT_TRUE(testsupport::FilesEndingWith(sandbox_.Data(), ".part").empty()) << c.blocked;
+    EXPECT_TRUE(testsupport::FilesEndingWith(sandbox_.Data(), ".q").size() == 1) << c.blocked;  // the gate's
   }
   FakeHttpRequest accepted = Submission("t", kDocument);
   Submit(accepted);
