@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,39 @@ TEST_F(IndexerThreadTest, ShutdownWithoutLaunchReturnsAtOnce) {
   indexer.Setup(dictionary_.get(), data_.string());
   indexer.Shutdown();
   EXPECT_FALSE(indexer.IsStopped());
+}
+
+// A store that refuses every write (here: a word store that could not be
+// opened) must not cost the document: it stays queued with its entry file,
+// the failure is logged once, and a shutdown does not wait for the store.
+TEST_F(IndexerThreadTest, AFailingStoreKeepsTheDocumentQueuedAndLogsOnce) {
+  Dictionary unopened((data_ / "missing").string(), false);
+  ASSERT_FALSE(unopened.opened());
+  IndexerThread indexer;
+  indexer.Setup(&unopened, data_.string());
+  ASSERT_TRUE(indexer.Launch());
+  indexer.Add(StoreDocument(7, "%%(TX)kept\n"), 7, false);
+  ASSERT_TRUE(testsupport::WaitForFileText(sandbox_.Path() / "Docuvelle Log.txt", "it stays queued", 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // two more attempts
+  indexer.Shutdown();
+
+  EXPECT_EQ(EntryFiles(), std::vector<std::string>{"7.q"});
+  const std::string log = sandbox_.Log();
+  EXPECT_EQ(testsupport::CountOccurrences(log, "IndexerThread::doIndex() - failed to parseString()"), 1) << log;
+  EXPECT_EQ(testsupport::CountOccurrences(log, "stays queued and is tried again"), 1) << log;
+  EXPECT_NE(log.find("stopping before " + DocumentPath(7) + " could be recorded"), std::string::npos) << log;
+  EXPECT_EQ(log.find("index of"), std::string::npos) << log;
+}
+
+// A document that cannot be read is dropped as before: retrying cannot help.
+TEST_F(IndexerThreadTest, AMissingDocumentIsDroppedWithItsEntryFile) {
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  ASSERT_TRUE(indexer.Launch());
+  indexer.Add(DocumentPath(8), 8, false);
+  indexer.Shutdown();
+  EXPECT_TRUE(EntryFiles().empty());
+  EXPECT_NE(sandbox_.Log().find("IndexerThread:Start - index of " + DocumentPath(8) + " failed."), std::string::npos);
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ TEST_F(DocumentInfoFileTest, DeleteRemovesSilently) {
   titles->Delete(3);  // never added: no visible effect
   EXPECT_EQ(sandbox.Log(), "");
   EXPECT_EQ(titles->Find(1)->Title(), "kept");
+  EXPECT_EQ(titles->Ids(), std::vector<std::int32_t>{1});
+  EXPECT_TRUE(titles->Sync());
   titles.reset();
   EXPECT_EQ(StoresSandbox::AllRecords(TitlesFile()).size(), 1u);
 }

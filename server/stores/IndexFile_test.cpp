@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/stores/StoresSandbox.h"
+#include "tests/support/ArchiveCheck.h"
 
 namespace {
 
@@ -71,6 +72,37 @@ TEST_F(IndexFileTest, GdbmOpenFailureNamesFileAndGdbmError) {
   EXPECT_STREQ(file.errorText(), ("IndexFile::Open - gdbm_open failed, File:" + notADatabase + " " +
                                   gdbm_strerror(GDBM_BAD_MAGIC_NUMBER) + "\n")
                                      .c_str());
+}
+
+TEST_F(IndexFileTest, ADamagedFileIsRebuiltAtOpenAndTheDamagedOneKept) {
+  const std::string path = sandbox.File("damaged.gdbm");
+  ASSERT_TRUE(file.Open(path, true));
+  for (int i = 0; i < 2000; ++i) file.Store(Text("key" + std::to_string(i)), Text(std::string(40, 'v')));
+  file.Close();
+  ASSERT_TRUE(testsupport::DamageGdbmFile(path));
+
+  ASSERT_TRUE(file.Open(path, false)) << file.errorText();
+  ASSERT_TRUE(file.RecoveredAtOpen().has_value());
+  const RecoveryReport& report = *file.RecoveredAtOpen();
+  EXPECT_EQ(report.backupName, path + ".~1~");
+  EXPECT_TRUE(std::filesystem::exists(report.backupName));
+  EXPECT_GT(report.recoveredKeys, 1000u);
+  // The rebuilt file is whole: it can be written and read again.
+  file.Store(Text("after"), Text("recovery"));
+  EXPECT_EQ(Bytes(file.Fetch(Text("after"))), "recovery");
+  EXPECT_TRUE(file.Sync());
+  EXPECT_FALSE(file.NeedsRecovery());
+}
+
+TEST_F(IndexFileTest, ASoundFileIsLeftAsItIsAtOpen) {
+  const std::string path = sandbox.File("sound.gdbm");
+  ASSERT_TRUE(file.Open(path, true));
+  file.Store(Text("k"), Text("v"));
+  file.Close();
+  ASSERT_TRUE(file.Open(path, false));
+  EXPECT_FALSE(file.RecoveredAtOpen().has_value());
+  EXPECT_FALSE(std::filesystem::exists(path + ".~1~"));
+  EXPECT_EQ(Bytes(file.Fetch(Text("k"))), "v");
 }
 
 TEST_F(IndexFileTest, LongPathIsCutAtTheEndOfErrorText) {
