@@ -2,6 +2,7 @@
 // log format of web servers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -15,7 +16,14 @@ struct AccessRecord {
   int status = 200;
   std::int64_t bytes = 0;       // file content sent; 64 bits so big files count right
 
+  // The request field holds at most this many characters of the request
+  // (escaped), then "...": one request adds at most a few KiB to the log.
+  static constexpr std::size_t kMaxRequestField = 2048;
+
   // host ident authuser [dd/Mon/yyyy hh:mm:ss] "request" status bytes, with
-  // the time in local time and a closing line break.
+  // the time in local time and a closing line break. In the request,
+  // quotes, backslashes, control bytes and bytes above 0x7E are written as
+  // \xHH, as common web servers do, so that a request cannot break or
+  // forge a line of the log.
   std::string Line() const;
 };

@@ -12,6 +12,12 @@ std::string LocalTimeText(std::time_t time) {
   return text;
 }
 
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 }  // namespace
 
 TEST(AccessRecordTest, LineInCommonLogForm) {
@@ -23,6 +29,26 @@ TEST(AccessRecordTest, LineInCommonLogForm) {
   record.bytes = 5000000000LL;  // counts beyond 32 bits
   EXPECT_EQ(record.Line(), "127.0.0.1 - - [" + LocalTimeText(record.time) +
                                "] \"/srv/webdocs/a b.txt\" 404 5000000000\n");
+}
+
+TEST(AccessRecordTest, RequestIsEscapedAndCut) {
+  AccessRecord record;
+  record.host = "h";
+  const std::string prefix = "h - - [" + LocalTimeText(0) + "] \"";
+  struct Case {
+    std::string request;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"/a\x1B[2J\"b\\c\n", "/a\\x1B[2J\\x22b\\x5Cc\\x0A"},
+      {"/M\xC3\xBCller~", "/M\\xC3\\xBCller~"},
+      {std::string(5000, 'x'), std::string(AccessRecord::kMaxRequestField, 'x') + "..."},
+      {std::string(1000, '\x01'), Repeat("\\x01", AccessRecord::kMaxRequestField / 4) + "..."},
+  };
+  for (const Case& c : cases) {
+    record.request = c.request;
+    EXPECT_EQ(record.Line(), prefix + c.field + "\" 200 0\n");
+  }
 }
 
 TEST(AccessRecordTest, FreshRecordDefaults) {

@@ -51,7 +51,13 @@ void IndexerThread::Start() {
 void IndexerThread::IndexOldest(const QueueEntry& entry) {
   storeFailed_ = false;
   const bool indexed = doIndex(entry);
-  if (indexed && !storeFailed_ && !dictionary_->Sync()) storeFailed_ = true;
+  if (indexed && !storeFailed_) {
+    try {
+      dictionary_->Sync();
+    } catch (const StoreException& exception) {
+      LogStoreFailure("IndexerThread:Start - failed to sync the word store. Exception [%s]", exception.text);
+    }
+  }
   if (storeFailed_) {
     KeepForRetry(entry);
     return;

@@ -60,11 +60,9 @@ std::unique_ptr<WordEntry> Dictionary::Find(const char* word, int length) {
   }
 }
 
-bool Dictionary::Sync() {
+void Dictionary::Sync() {
   std::lock_guard<std::mutex> guard(lock_);
-  if (file_.Sync()) return true;
-  LogMessage(0, "Dictionary::Sync() - %s", file_.errorText());
-  return false;
+  if (!file_.Sync()) throw StoreException{file_.errorText()};
 }
 
 Dictionary::Recovery Dictionary::RecoverIfNeeded() {

@@ -31,8 +31,9 @@ class Dictionary {
   // The record of the word, or none when it is not in the file.
   std::unique_ptr<WordEntry> Find(const char* word, int length);
 
-  // Makes every recorded word durable; false (logged) when that failed.
-  bool Sync();
+  // Makes every recorded word durable; throws StoreException when that
+  // failed.
+  void Sync();
   enum class Recovery { kNotNeeded, kMade, kFailed };
   // After a failed write: recovers the file when gdbm marked it damaged
   // (logged). kFailed while it stays unusable (a full disk).
