@@ -6,6 +6,10 @@
 
 namespace {
 
+// Words recorded under one hold of the lock: a few milliseconds at most,
+// even for words with long records.
+constexpr int kWordsPerSlice = 16;
+
 // Only the 52 ASCII letters make words; every other byte separates them.
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -22,19 +26,26 @@ Dictionary::~Dictionary() {
   file_.Close();
 }
 
+// The lock is given back after every few words recorded, so a search
+// waits for one slice at most, however long the run; each word's record is
+// fetched and stored under one hold of the lock.
 void Dictionary::parseString(const char* text, std::int32_t documentId) {
   if (text == nullptr) return;
-  std::lock_guard<std::mutex> guard(lock_);
   // A word repeated in the run needs neither a second fetch nor a write.
   std::unordered_set<std::string_view> handled;
   const char* position = text;
   while (true) {
-    while (*position != '\0' && !IsLetter(*position)) ++position;
-    if (*position == '\0') return;
-    const char* start = position;
-    while (IsLetter(*position)) ++position;
-    const std::string_view word(start, static_cast<std::size_t>(position - start));
-    if (handled.insert(word).second) addWord(word, documentId);
+    std::lock_guard<std::mutex> guard(lock_);
+    for (int recorded = 0; recorded < kWordsPerSlice;) {
+      while (*position != '\0' && !IsLetter(*position)) ++position;
+      if (*position == '\0') return;
+      const char* start = position;
+      while (IsLetter(*position)) ++position;
+      const std::string_view word(start, static_cast<std::size_t>(position - start));
+      if (!handled.insert(word).second) continue;
+      addWord(word, documentId);
+      ++recorded;
+    }
   }
 }
 

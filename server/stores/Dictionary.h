@@ -26,7 +26,8 @@ class Dictionary {
   bool opened() const { return opened_; }
 
   // Records the id for every word (maximal run of ASCII letters) of the
-  // text. Passes StoreException on; words before the failure stay recorded.
+  // text, taking the lock for a few words at a time. Passes StoreException
+  // on; words before the failure stay recorded.
   void parseString(const char* text, std::int32_t documentId);
   // The record of the word, or none when it is not in the file.
   std::unique_ptr<WordEntry> Find(const char* word, int length);

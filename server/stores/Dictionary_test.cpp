@@ -178,6 +178,26 @@ TEST_F(DictionaryTest, StoreFailurePassesThroughAndReleasesTheLock) {
   EXPECT_EQ(dictionary->Find("after", 5), nullptr);
 }
 
+// A lookup gets its turn while a long run is still being recorded, instead
+// of waiting for the whole run.
+TEST_F(DictionaryTest, ALookupDoesNotWaitForAWholeLongRun) {
+  ASSERT_TRUE(dictionary->opened());
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    for (int n = i; n > 0 || text.empty() || text.back() == ' '; n /= 26) text += static_cast<char>('a' + n % 26);
+    text += ' ';
+  }
+  const std::size_t lastStart = text.rfind(' ', text.size() - 2) + 1;
+  const std::string last = text.substr(lastStart, text.size() - 1 - lastStart);
+  std::thread indexer([&] { dictionary->parseString(text.c_str(), 1); });
+  // "a" is the run's first word: found once the first slice is recorded,
+  // long before the last word is.
+  while (dictionary->Find("a", 1) == nullptr) std::this_thread::yield();
+  EXPECT_EQ(dictionary->Find(last.c_str(), static_cast<int>(last.size())), nullptr);
+  indexer.join();
+  EXPECT_NE(dictionary->Find(last.c_str(), static_cast<int>(last.size())), nullptr);
+}
+
 TEST_F(DictionaryTest, RecordingAndLookingUpFromTwoThreads) {
   constexpr int kDocuments = 200;
   std::atomic<bool> writing{true};
