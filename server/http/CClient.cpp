@@ -2,7 +2,9 @@
 
 #include <netdb.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,18 +21,14 @@
 #include "server/http/DirectoryListing.h"
 #include "server/http/HttpMethod.h"
 #include "server/http/HttpTime.h"
-#include "server/http/SocketSend.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 
 namespace {
 
-constexpr std::size_t kFileChunk = 100000;
 // Closing drains at most this much unread input; a peer that keeps sending
 // is not waited for.
 constexpr std::size_t kDrainLimit = 1024 * 1024;
-
-std::chrono::seconds StallLimit() { return std::chrono::seconds(Settings().IdleTimeout); }
 
 std::intptr_t AsMessageParameter(CClient* client) { return reinterpret_cast<std::intptr_t>(client); }
 
@@ -41,16 +39,16 @@ std::string ExtensionOf(const std::string& path) {
   return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-// Opens a file for reading only; folders count as missing.
-std::FILE* OpenForReading(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    return nullptr;
+// Opens a regular file for reading only, or gives -1: folders, pipes and
+// devices count as missing (opening a pipe without a writer would wait).
+int OpenForReading(const std::string& path, struct stat& status) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
   }
-  return file;
+  return fd;
 }
 
 // The sockets library's code for a failed reverse lookup.
@@ -65,8 +63,11 @@ int LookupErrorCode(int result) {
 }  // namespace
 
 CClient::CClient(CWebDoc* owner)
-    : owner_(owner), socket_(platform::MessageLoop::Instance().Context()) {
+    : owner_(owner),
+      socket_(platform::MessageLoop::Instance().Context()),
+      reader_(Settings().MaxRequestBytes, Settings().MaxHeaderBytes) {
   accessRecord_.time = owner_->Now();
+  lastActivity_ = accessRecord_.time;
 }
 
 CClient::~CClient() = default;
@@ -104,12 +105,20 @@ void CClient::OnReadable() {
   if (!watching_) return;
   asio::error_code error;
   const std::size_t available = socket_.available(error);
-  // A peer that closed or reset the connection is left to the sweep; the
-  // socket stays readable for ever, so stop watching it.
+  // The socket stays readable for ever once the peer has closed, so it is
+  // no longer watched. A connection without a request to answer gives its
+  // slot (and its buffers) back at once; one whose reply is on its way
+  // finishes it first (a peer may close its sending side only).
   if (error || (available == 0 && PeerHasClosed())) {
     watching_ = false;
+    if (!requestEnded_) {
+      reader_.Release();
+      closeFlag_ = true;
+      PostKill();
+    }
     return;
   }
+  lastActivity_ = owner_->Now();
   OnReceive();
 }
 
@@ -125,14 +134,47 @@ void CClient::OnReceive() {
   if (progress == RequestReader::Progress::kIncomplete) return;
   requestEnded_ = true;
   if (progress == RequestReader::Progress::kTooLarge) {
-    AnswerTooLarge();
+    AnswerRefused(400);
     return;
   }
-  auto& loop = platform::MessageLoop::Instance();
-  loop.PostToMainWindow(platform::WM_USER, AsMessageParameter(this));
+  if (progress == RequestReader::Progress::kBusy) {
+    AnswerRefused(503);
+    return;
+  }
+  platform::MessageLoop::Instance().PostToMainWindow(platform::WM_USER, AsMessageParameter(this));
   ProcessRequest();
-  if (Settings().AccessLogEnabled) owner_->AccessLogWrite(accessRecord_);
-  if (closeFlag_) loop.PostToMainWindow(platform::WM_USER + 1, AsMessageParameter(this));
+  FinishReply();
+  WriteReply();
+}
+
+void CClient::FinishReply() {
+  reply_.AddStep([this] {
+    if (Settings().AccessLogEnabled) owner_->AccessLogWrite(accessRecord_);
+    if (closeRequested_) {
+      closeFlag_ = true;
+      PostKill();
+    }
+  });
+}
+
+void CClient::PostKill() {
+  platform::MessageLoop::Instance().PostToMainWindow(platform::WM_USER + 1, AsMessageParameter(this));
+}
+
+void CClient::WriteReply() {
+  if (writeArmed_ || !socket_.is_open()) return;
+  const std::size_t bufferedBefore = reply_.BufferedBytes();
+  const ReplyQueue::Progress progress = reply_.Write(NativeSocket());
+  if (reply_.BufferedBytes() != bufferedBefore) lastActivity_ = owner_->Now();
+  if (progress != ReplyQueue::Progress::kBlocked) return;
+  writeArmed_ = true;
+  std::weak_ptr<int> alive = alive_;
+  socket_.async_wait(asio::ip::tcp::socket::wait_write, [this, alive](const asio::error_code& error) {
+    if (alive.expired() || error == asio::error::operation_aborted) return;
+    writeArmed_ = false;
+    lastActivity_ = owner_->Now();
+    WriteReply();
+  });
 }
 
 RequestReader::Progress CClient::ReadRequest() {
@@ -145,6 +187,7 @@ RequestReader::Progress CClient::ReadRequest() {
   const std::size_t available = socket_.available(error);
   if (!error && available > 0) {
     if (!reader_.Fits(available)) return RequestReader::Progress::kTooLarge;
+    if (owner_->BufferedBytes() + available > Settings().MaxBufferedBytes) return RequestReader::Progress::kBusy;
     std::vector<char> chunk(available);
     const ssize_t count = ::recv(NativeSocket(), chunk.data(), chunk.size(), MSG_DONTWAIT);
     if (count < 0 && platform::WinsockErrorFromErrno(errno) == platform::WSAECONNRESET) {
@@ -173,22 +216,25 @@ void CClient::DiscardAvailable() {
   }
 }
 
-void CClient::AnswerTooLarge() {
-  // Nothing more is read from a client that passed the limit.
+// A request over a limit (400), or one that would take the server past
+// what all connections together may hold (503), is answered without being
+// read further; its buffer goes at once.
+void CClient::AnswerRefused(int code) {
   watching_ = false;
+  reader_.Release();
   accessRecord_.request = filePath_;
-  if (SendCannedMsg(400)) {
-    platform::MessageLoop::Instance().PostToMainWindow(platform::WM_USER + 1, AsMessageParameter(this));
-  }
+  SendCannedMsg(code);
+  reply_.AddStep([this] { PostKill(); }, true);
+  WriteReply();
 }
 
 void CClient::ProcessRequest() {
   accessRecord_.request = filePath_;
-  query_.Parse(url_);
+  query_.Parse(url_, static_cast<std::size_t>(Settings().MaxQueryParameters));
   HandlerList* dispatcher = owner_->Dispatcher();
   if (dispatcher != nullptr && dispatcher->Dispatch(url_, *this)) {
     reader_.Release();
-    closeFlag_ = true;
+    closeRequested_ = true;
     return;
   }
   switch (reader_.Method()) {
@@ -216,15 +262,15 @@ void CClient::ProcessGet() {
   isDirectory_ = S_ISDIR(status.st_mode);
   switch (CheckAccess()) {
     case kAccessGranted:
-      closeFlag_ = true;
+      closeRequested_ = true;
       SendPathContent();
       break;
     case kAccessNeedsLogin:
-      closeFlag_ = true;
+      closeRequested_ = true;
       SendData("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm = \"Docuvelle\"\r\n");
       break;
     case kAccessRefused:
-      closeFlag_ = true;
+      closeRequested_ = true;
       SendData("HTTP/1.0 401 Unauthorized\r\n\r\n");
       break;
     default:
@@ -281,12 +327,9 @@ const std::string* CClient::GetParam(std::string_view name) const { return query
 
 const std::string& CClient::GetURL() const { return url_; }
 
-long CClient::SendBytes(const char* data, std::size_t length) {
-  return SendAllRetrying(NativeSocket(), data, length, StallLimit());
-}
-
 bool CClient::SendData(std::string_view text) {
-  return SendBytes(text.data(), text.size()) == static_cast<long>(text.size());
+  reply_.AddBytes(text);
+  return !reply_.Failed();
 }
 
 bool CClient::SendOK() { return SendData("HTTP/1.0 200 OK\r\n"); }
@@ -313,74 +356,54 @@ bool CClient::SendCannedMsg(int code, const std::string& text) {
     LogMessage(1, "SendCannedMsg() - SendReplyHeader failed. Reppose code = %d", code);
     return false;
   }
-  if (!SendData("\r\n")) {
-    LogMessage(1, "SendCannedMsg() - SendData failed. Reppose code = %d", code);
-    return false;
-  }
-  if (SendAllBlocking(NativeSocket(), page, StallLimit()) < page.size()) {
-    LogMessage(1, "SendCannedMsg() - SendData (%s) failed. Reppose code = %d", page.c_str(), code);
-    return false;
-  }
-  accessRecord_.status = code;
-  if (Settings().AccessLogEnabled) owner_->AccessLogWrite(accessRecord_);
+  SendData("\r\n");
+  SendData(page);
+  // Logged once the page has gone out, as a line of its own.
+  reply_.AddStep([this, code] {
+    accessRecord_.status = code;
+    if (Settings().AccessLogEnabled) owner_->AccessLogWrite(accessRecord_);
+  }, true);
   reader_.Release();
-  closeFlag_ = true;
+  closeRequested_ = true;
   return true;
 }
 
 bool CClient::SendFile(const std::string& path) {
   const ServerSettings& settings = Settings();
   std::string opened = path;
-  std::FILE* file = nullptr;
+  struct stat status {};
+  int fd = -1;
   if (path == settings.webFolder) {
     opened = settings.webFolder + settings.defaultPage;
-    file = OpenForReading(opened);
-    if (file == nullptr) {
+    fd = OpenForReading(opened, status);
+    if (fd < 0) {
       opened = settings.webFolder + settings.fallbackPage;
-      file = OpenForReading(opened);
+      fd = OpenForReading(opened, status);
     }
   } else {
-    file = OpenForReading(path);
+    fd = OpenForReading(path, status);
   }
-  if (file == nullptr) {
+  if (fd < 0) {
     SendCannedMsg(404, url_);
     return true;
   }
-  fileError_ = false;
-  bool result = SendFileHeaders(file, opened);
-  if (result) result = SendFileBody(file);
-  std::fclose(file);
-  if (fileError_) {
-    LogMessage(0, "SendFile() - Exception thrown:");
-    return false;
-  }
-  return result;
+  return SendFileHeaders(fd, status.st_size, status.st_mtime, opened);
 }
 
-bool CClient::SendFileHeaders(std::FILE* file, const std::string& name) {
-  if (!reader_.RequestLineSeen()) return true;
-  if (!SendReplyHeader(200, ExtensionOf(name))) return false;
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) != 0) {
-    fileError_ = true;
-    return false;
+// The header block, then the file's content, streamed from the descriptor
+// (which the reply takes over; a converted file may be deleted at once).
+bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name) {
+  if (reader_.RequestLineSeen()) {
+    if (!SendReplyHeader(200, ExtensionOf(name))) {
+      ::close(fd);
+      return false;
+    }
+    SendData("Last-modified: " + HttpDateText(modified) + "  GMT\r\n");
+    // The whole length, also beyond 2 GiB.
+    SendData("Content-length: " + std::to_string(static_cast<long long>(size)) + "\r\n");
+    SendData("\r\n");
   }
-  SendData("Last-modified: " + HttpDateText(status.st_mtime) + "  GMT\r\n");
-  // The whole length, also beyond 2 GiB.
-  SendData("Content-length: " + std::to_string(static_cast<long long>(status.st_size)) + "\r\n");
-  SendData("\r\n");
-  return true;
-}
-
-bool CClient::SendFileBody(std::FILE* file) {
-  std::vector<char> chunk(kFileChunk);
-  for (;;) {
-    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file);
-    if (count == 0) break;
-    if (SendBytes(chunk.data(), count) != static_cast<long>(count)) break;
-    accessRecord_.bytes += static_cast<std::int64_t>(count);
-  }
-  if (std::ferror(file)) fileError_ = true;
+  reply_.AddFile(fd, size, [this](std::int64_t count) { accessRecord_.bytes += count; });
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <asio.hpp>
 
-#include <cstdio>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -13,6 +13,7 @@
 #include "server/http/AccessRecord.h"
 #include "server/http/HttpRequest.h"
 #include "server/http/QueryParameters.h"
+#include "server/http/ReplyQueue.h"
 #include "server/http/RequestReader.h"
 
 class CWebDoc;
@@ -39,9 +40,18 @@ class CClient : public HttpRequest {
 
   // The receive notification.
   void OnReceive();
+  // Sends what the socket takes now; the rest follows as it becomes
+  // writable.
+  void WriteReply();
 
+  // Set once the reply has gone out (or the peer has gone): the connection
+  // may be closed.
   bool CloseFlag() const { return closeFlag_; }
   std::time_t CreationTime() const { return accessRecord_.time; }
+  // When the peer last sent or took bytes: the idle limit counts from here.
+  std::time_t LastActivity() const { return lastActivity_; }
+  // Request bytes and reply bytes held in memory.
+  std::size_t BufferedBytes() const { return reader_.Received() + reply_.BufferedBytes(); }
   const std::string& PeerAddress() const { return peerAddress_; }
   const AccessRecord& Record() const { return accessRecord_; }
   const std::string& FilePath() const { return filePath_; }
@@ -63,28 +73,32 @@ class CClient : public HttpRequest {
   bool SendOK() override;
   bool SendFile(const std::string& path) override;
 
-  // The number of bytes sent, or -1 (would-block is waited out).
-  long SendBytes(const char* data, std::size_t length);
-
  private:
   void WaitForData();
   void OnReadable();
   bool PeerHasClosed();
   RequestReader::Progress ReadRequest();
   void DiscardAvailable();
-  void AnswerTooLarge();
+  void AnswerRefused(int code);
+  // Queues the steps that follow a reply: its access-log line and, when the
+  // request asked for it, the kill-socket message.
+  void FinishReply();
+  void PostKill();
   void ProcessRequest();
   void ProcessGet();
   int CheckAccess();
   void SendPathContent();
   void SendDirectory(const std::string& path);
-  bool SendFileHeaders(std::FILE* file, const std::string& name);
-  bool SendFileBody(std::FILE* file);
+  bool SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name);
   int NativeSocket() { return socket_.native_handle(); }
 
   CWebDoc* owner_;
   asio::ip::tcp::socket socket_;
   bool closeFlag_ = false;
+  bool closeRequested_ = false;  // the reply ends the connection once it is out
+  std::time_t lastActivity_;
+  ReplyQueue reply_;
+  bool writeArmed_ = false;
   std::string peerAddress_;
   AccessRecord accessRecord_;
   RequestReader reader_;
@@ -93,7 +107,6 @@ class CClient : public HttpRequest {
   std::string url_;
   std::string filePath_;
   bool isDirectory_ = false;
-  bool fileError_ = false;      // reading or measuring the file being sent failed
   QueryParameters query_;
   // Expires with the object, so a notification queued before the
   // destruction does not reach a dead connection.

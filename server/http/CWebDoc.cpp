@@ -89,8 +89,11 @@ void CWebDoc::OnAccept() {
   }
   client->GetClientName(Settings().ResolveClientNames);
 
-  if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects)) {
+  if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects) ||
+      BufferedBytes() > Settings().MaxBufferedBytes) {
+    // The page is small and the socket new: it goes out in one send.
     client->SendCannedMsg(503);
+    client->WriteReply();
     client->Close();
     client.reset();
     Status("  Connection rejected - MaxConnects\n");
@@ -99,6 +102,12 @@ void CWebDoc::OnAccept() {
   Status("  Connection accepted!!!\n");
   clients_.push_back(std::move(client));
   clients_.back()->StartReceiving();
+}
+
+std::size_t CWebDoc::BufferedBytes() const {
+  std::size_t total = 0;
+  for (const auto& client : clients_) total += client->BufferedBytes();
+  return total;
 }
 
 void CWebDoc::KillSocket(CClient* client) {
@@ -139,7 +148,7 @@ void CWebDoc::CheckIdle() {
     CClient* client = (it++)->get();  // the successor first: the client may go
     if (client->CloseFlag()) {
       KillSocket(client);
-    } else if (client->CreationTime() < cutoff) {
+    } else if (client->LastActivity() < cutoff) {
       StatusPrintf(">>> Idle timeout on client: %s\n", client->PeerAddress().c_str());
       KillSocket(client);
     }

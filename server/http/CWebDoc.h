@@ -44,6 +44,8 @@ class CWebDoc {
   // the named one may have been given the same address.
   void KillFinishedSocket(CClient* client);
   bool HasClients() const { return !clients_.empty(); }
+  // Request and reply bytes held by all connections together.
+  std::size_t BufferedBytes() const;
   std::size_t ClientCount() const { return clients_.size(); }
   const std::list<std::unique_ptr<CClient>>& Clients() const { return clients_; }
 

@@ -61,15 +61,16 @@ TEST_F(CWebDocTest, SweepClosesConnectionsOlderThanIdleTimeout) {
   EXPECT_EQ(ReadToEnd(*held[0]), "");  // closed by the server
 }
 
-TEST_F(CWebDocTest, PeerThatClosesStaysUntilTheSweep) {
+// Browsers drop spare connections without a request; each must give its
+// slot back at once, not hold it until the sweep.
+TEST_F(CWebDocTest, PeerThatClosesWithoutARequestGivesItsSlotBackAtOnce) {
   auto held = HoldConnections(2);
+  held[0]->Send("GET /half");
   held[0].reset();
   auto& context = platform::MessageLoop::Instance().Context();
-  for (int i = 0; i < 20; ++i) context.poll();
-  EXPECT_EQ(document_->ClientCount(), 2u);
-  now_ = kNow + 601;
-  document_->CheckIdle();
-  EXPECT_EQ(document_->ClientCount(), 0u);
+  for (int i = 0; i < 20 && document_->ClientCount() > 1; ++i) context.run_one_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(document_->ClientCount(), 1u);
+  EXPECT_EQ(document_->BufferedBytes(), 0u);
 }
 
 TEST_F(CWebDocTest, KillMessageAfterTheSweepRemovedTheClientOnlyLeavesVerboseLines) {

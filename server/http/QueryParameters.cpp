@@ -13,7 +13,7 @@ std::string LowerCase(std::string text) {
 
 }  // namespace
 
-void QueryParameters::Parse(std::string_view target) {
+void QueryParameters::Parse(std::string_view target, std::size_t maxParameters) {
   handlerName_.clear();
   names_.clear();
   values_.clear();
@@ -25,7 +25,7 @@ void QueryParameters::Parse(std::string_view target) {
   handlerName_ = std::string(name);
 
   std::string_view rest = target.substr(question + 1);
-  while (!rest.empty()) {
+  while (!rest.empty() && names_.size() < maxParameters) {
     const std::size_t ampersand = rest.find('&');
     AddPair(rest.substr(0, ampersand));
     if (ampersand == std::string_view::npos) break;

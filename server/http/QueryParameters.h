@@ -10,7 +10,9 @@
 class QueryParameters {
  public:
   // Without a "?" the handler name stays empty and there are no parameters.
-  void Parse(std::string_view target);
+  // Parameters beyond maxParameters are ignored, so a long target cannot
+  // make many strings.
+  void Parse(std::string_view target, std::size_t maxParameters = 256);
 
   const std::string& HandlerName() const { return handlerName_; }
   // The value of the first parameter whose name equals name in lower case,

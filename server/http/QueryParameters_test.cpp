@@ -31,6 +31,13 @@ TEST(QueryParametersTest, EmptyPairsRepeatedNamesAndOneSeparatorDropped) {
   EXPECT_EQ(*query.Find("A"), "1");  // the first of a repeated name
 }
 
+TEST(QueryParametersTest, ParametersBeyondTheLimitAreIgnored) {
+  QueryParameters query;
+  query.Parse("/s?" + std::string(100000, '&') + "x=1", 256);
+  EXPECT_EQ(query.Names().size(), 256u);
+  EXPECT_EQ(query.Find("x"), nullptr);
+}
+
 TEST(QueryParametersTest, ParsingAgainReplacesEverything) {
   QueryParameters query;
   query.Parse("/a?x=1");

@@ -56,6 +56,12 @@ std::optional<int> ContentLengthValue(std::string_view token) {
 
 void RequestReader::Append(const char* data, std::size_t count) {
   if (count == 0) return;
+  // Once the body's length is known the buffer takes exactly that much, not
+  // the doubling a growing vector would give.
+  if (headersEndKnown_ && contentLength_ >= 0) {
+    const std::size_t whole = std::min(bodyOffset_ + static_cast<std::size_t>(contentLength_), limit_) + 1;
+    if (buffer_.capacity() < whole) buffer_.reserve(std::max(whole, received_ + count + 1));
+  }
   buffer_.resize(received_ + count + 1);
   std::memcpy(buffer_.data() + received_, data, count);
   received_ += count;
@@ -84,10 +90,12 @@ RequestReader::Progress RequestReader::Examine() {
   std::string_view received(buffer_.data(), received_);
   const std::size_t headersEnd = received.find(kHeadersEnd, headersSearchFrom_);
   if (headersEnd == std::string_view::npos) {
+    if (received_ > headerLimit_) return Progress::kTooLarge;
     const std::size_t kept = kHeadersEnd.size() - 1;
     headersSearchFrom_ = received_ > kept ? received_ - kept : 0;
     return Progress::kIncomplete;
   }
+  if (headersEnd > headerLimit_) return Progress::kTooLarge;
   headersEndKnown_ = true;
   headersEndOffset_ = headersEnd;
   return ScanHeaders();

@@ -14,14 +14,19 @@ class RequestReader {
   enum class Progress {
     kIncomplete,  // wait for more bytes
     kComplete,    // the request is complete, or reading it has ended
-    kTooLarge,    // the request would pass the buffer limit
+    kTooLarge,    // the request would pass the buffer or the header limit
+    kBusy,        // the server holds too much for all connections together
   };
 
   // What one request may buffer: large enough for big PostScript documents,
   // small enough that one client cannot exhaust the server's memory.
   static constexpr std::size_t kDefaultLimit = 64u * 1024u * 1024u;
 
-  explicit RequestReader(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+  // The request line and header lines may take at most this much.
+  static constexpr std::size_t kDefaultHeaderLimit = 64u * 1024u;
+
+  explicit RequestReader(std::size_t limit = kDefaultLimit, std::size_t headerLimit = kDefaultHeaderLimit)
+      : limit_(limit), headerLimit_(headerLimit) {}
 
   // True when count more bytes stay within the limit.
   bool Fits(std::size_t count) const { return received_ + count <= limit_; }
@@ -48,6 +53,7 @@ class RequestReader {
   Progress BodyProgress() const;
 
   std::size_t limit_;
+  std::size_t headerLimit_;
   std::vector<char> buffer_;  // everything received, followed by a NUL
   bool hasBuffer_ = false;
   std::size_t received_ = 0;

@@ -18,4 +18,8 @@ void ServerSettings::SetBuiltInValues() {
   ResolveClientNames = defaults.ResolveClientNames;
   TrayActivity = defaults.TrayActivity;
   RequireAuthentication = defaults.RequireAuthentication;
+  MaxRequestBytes = defaults.MaxRequestBytes;
+  MaxHeaderBytes = defaults.MaxHeaderBytes;
+  MaxQueryParameters = defaults.MaxQueryParameters;
+  MaxBufferedBytes = defaults.MaxBufferedBytes;
 }

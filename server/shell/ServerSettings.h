@@ -3,6 +3,7 @@
 // after start-up except FileId.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct ServerSettings {
@@ -30,6 +31,12 @@ struct ServerSettings {
   bool ResolveClientNames = false;
   bool TrayActivity = true;
   bool RequireAuthentication = false;
+
+  // What clients can make the server hold, whatever they send.
+  std::size_t MaxRequestBytes = 64u << 20;   // one request, body included
+  std::size_t MaxHeaderBytes = 64u << 10;    // request line and header lines
+  int MaxQueryParameters = 256;              // more are ignored
+  std::size_t MaxBufferedBytes = 256u << 20; // all connections together; beyond, 503
 
   // Puts the built-in values and the page names back to what they always are.
   void SetBuiltInValues();

@@ -1,5 +1,6 @@
 #include "server/stores/Dictionary.h"
 
+#include <thread>
 #include <unordered_set>
 
 #include "server/shell/ServerLog.h"
@@ -35,6 +36,9 @@ void Dictionary::parseString(const char* text, std::int32_t documentId) {
   std::unordered_set<std::string_view> handled;
   const char* position = text;
   while (true) {
+    // A mutex lets the thread that just released it take it again first;
+    // a lookup that waits is let in between two slices.
+    while (lookupsWaiting_.load() > 0) std::this_thread::yield();
     std::lock_guard<std::mutex> guard(lock_);
     for (int recorded = 0; recorded < kWordsPerSlice;) {
       while (*position != '\0' && !IsLetter(*position)) ++position;
@@ -63,7 +67,9 @@ void Dictionary::addWord(std::string_view word, std::int32_t documentId) {
 std::unique_ptr<WordEntry> Dictionary::Find(const char* word, int length) {
   if (word == nullptr || length <= 0) return nullptr;
   const IndexDatum key(word, length);
-  std::lock_guard<std::mutex> guard(lock_);
+  ++lookupsWaiting_;
+  std::unique_lock<std::mutex> guard(lock_);
+  --lookupsWaiting_;
   try {
     return std::make_unique<WordEntry>(key, file_.Fetch(key));
   } catch (const NotFoundException&) {

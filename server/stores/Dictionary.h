@@ -52,6 +52,7 @@ class Dictionary {
 
   IndexFile file_;
   std::mutex lock_;
+  std::atomic<int> lookupsWaiting_{0};
   bool opened_ = false;
   std::atomic<bool> recovered_{false};
 };

@@ -182,10 +182,9 @@ TEST_F(HttpTest, RequestSplitIntoPiecesIsAnsweredOnce) {
 }
 
 TEST_F(HttpTest, The101stSimultaneousConnectionIsAnswered503AndClosed) {
-  // The probe that saw the server listen is the first connection: a peer
-  // that has gone is noticed only by the sweep, so it still counts.
+  // The probe that saw the server listen has gone and given its slot back.
   std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 99; ++i) {
+  for (int i = 0; i < 100; ++i) {
     held.push_back(std::make_unique<RawConnection>(sandbox_.Port()));
     ASSERT_TRUE(held.back()->Connected()) << i;
     // Keep the listener's short queue from overflowing, so the connections
@@ -200,7 +199,7 @@ TEST_F(HttpTest, The101stSimultaneousConnectionIsAnswered503AndClosed) {
   // The others stay open and silent; the first one is still served.
   int silent = 0;
   for (auto& connection : held) silent += connection->ReadAvailable().empty() ? 1 : 0;
-  EXPECT_EQ(silent, 99);
+  EXPECT_EQ(silent, 100);
   ASSERT_TRUE(held[0]->Send("GET /a.txt HTTP/1.0\r\n\r\n"));
   const std::string served = held[0]->ReadToEnd();
   EXPECT_EQ(served.substr(served.size() - 3), "abc");
