@@ -39,6 +39,9 @@ void MessageLoop::StopHandlingSignals() {
     signals_->cancel(ignored);
     signals_->clear(ignored);
     signals_.reset();
+    // A log rotation's SIGHUP during the rest of the shutdown must not end
+    // the process by its default action: there is nothing left to reopen.
+    std::signal(SIGHUP, SIG_IGN);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "platform/ErrorText.h"
@@ -195,7 +196,13 @@ RequestReader::Progress CClient::ReadRequest() {
       watching_ = false;
       return RequestReader::Progress::kComplete;
     }
-    if (count > 0) reader_.Append(chunk.data(), static_cast<std::size_t>(count));
+    if (count > 0) {
+      try {
+        reader_.Append(chunk.data(), static_cast<std::size_t>(count));
+      } catch (const std::bad_alloc&) {
+        return RequestReader::Progress::kBusy;  // out of memory: refuse, do not die
+      }
+    }
   }
   const RequestReader::Progress progress = reader_.Examine();
   if (reader_.RequestLineSeen() && url_.empty()) {

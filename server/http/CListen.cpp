@@ -11,10 +11,13 @@ int SocketError(const asio::error_code& error) { return platform::WinsockErrorFr
 }  // namespace
 
 CListen::CListen(CWebDoc* document)
-    : document_(document), acceptor_(platform::MessageLoop::Instance().Context()) {}
+    : document_(document),
+      acceptor_(platform::MessageLoop::Instance().Context()),
+      pauseTimer_(platform::MessageLoop::Instance().Context()) {}
 
 CListen::~CListen() {
   asio::error_code ignored;
+  pauseTimer_.cancel();
   acceptor_.close(ignored);
 }
 
@@ -51,6 +54,18 @@ void CListen::WaitForConnection() {
     if (alive.expired() || error == asio::error::operation_aborted) return;
     // Whatever the error code, the document looks at the pending connection.
     document_->OnAccept();
-    if (!alive.expired() && acceptor_.is_open()) WaitForConnection();
+    if (!alive.expired() && acceptor_.is_open() && !paused_) WaitForConnection();
+  });
+}
+
+void CListen::PauseAccepting(std::chrono::milliseconds pause) {
+  if (paused_) return;
+  paused_ = true;
+  pauseTimer_.expires_after(pause);
+  std::weak_ptr<int> alive = alive_;
+  pauseTimer_.async_wait([this, alive](const asio::error_code& error) {
+    if (alive.expired() || error == asio::error::operation_aborted) return;
+    paused_ = false;
+    if (acceptor_.is_open()) WaitForConnection();
   });
 }

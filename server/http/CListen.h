@@ -4,6 +4,7 @@
 
 #include <asio.hpp>
 
+#include <chrono>
 #include <memory>
 
 class CWebDoc;
@@ -23,12 +24,18 @@ class CListen {
   int Listen(int backlog);
 
   asio::ip::tcp::acceptor& Acceptor() { return acceptor_; }
+  // Stops the accept notifications for a moment: while the process is out
+  // of descriptors the pending connection stays readable, and accepting
+  // again at once would spin.
+  void PauseAccepting(std::chrono::milliseconds pause);
 
  private:
   void WaitForConnection();
 
   CWebDoc* document_;
   asio::ip::tcp::acceptor acceptor_;
+  asio::steady_timer pauseTimer_;
+  bool paused_ = false;
   // Expires with the object, so a notification queued before the
   // destruction does not reach a dead listener.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -1,5 +1,7 @@
 #include "server/http/CWebDoc.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -15,7 +17,11 @@
 
 namespace {
 
-constexpr int kListenBacklog = 5;
+// The system's largest listen queue: a burst of connections waits there
+// instead of being refused.
+constexpr int kListenBacklog = asio::socket_base::max_listen_connections;
+// How long accepting rests when the process has run out of descriptors.
+constexpr std::chrono::milliseconds kAcceptPause(100);
 constexpr int kAddressInUse = 10048;
 // Status texts formatted from arguments are cut to this many characters.
 constexpr std::size_t kStatusTextLimit = 199;
@@ -85,6 +91,9 @@ void CWebDoc::OnAccept() {
   listener_->Acceptor().accept(client->Socket(), error);
   if (error) {
     Status(">> Unable to accept client connecton! <<\n");
+    if (error.value() == EMFILE || error.value() == ENFILE || error.value() == ENOBUFS || error.value() == ENOMEM) {
+      listener_->PauseAccepting(kAcceptPause);
+    }
     return;
   }
   client->GetClientName(Settings().ResolveClientNames);

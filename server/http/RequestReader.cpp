@@ -56,13 +56,18 @@ std::optional<int> ContentLengthValue(std::string_view token) {
 
 void RequestReader::Append(const char* data, std::size_t count) {
   if (count == 0) return;
-  // Once the body's length is known the buffer takes exactly that much, not
-  // the doubling a growing vector would give.
-  if (headersEndKnown_ && contentLength_ >= 0) {
-    const std::size_t whole = std::min(bodyOffset_ + static_cast<std::size_t>(contentLength_), limit_) + 1;
-    if (buffer_.capacity() < whole) buffer_.reserve(std::max(whole, received_ + count + 1));
+  // The buffer doubles as bytes arrive, but never beyond the whole request
+  // once its length is known: a 64 MiB upload takes 64 MiB, not 128, and a
+  // client that only announces a length makes the server hold nothing.
+  const std::size_t needed = received_ + count + 1;
+  if (buffer_.capacity() < needed) {
+    std::size_t capacity = std::max(needed, 2 * buffer_.capacity());
+    if (headersEndKnown_ && contentLength_ >= 0) {
+      capacity = std::min(capacity, std::max(needed, bodyOffset_ + static_cast<std::size_t>(contentLength_) + 1));
+    }
+    buffer_.reserve(capacity);
   }
-  buffer_.resize(received_ + count + 1);
+  buffer_.resize(needed);
   std::memcpy(buffer_.data() + received_, data, count);
   received_ += count;
   buffer_[received_] = '\0';
