@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 namespace {
 
+constexpr std::size_t kReadPiece = 1 << 20;
 // Closing drains at most this much unread input; a peer that keeps sending
 // is not waited for.
 constexpr std::size_t kDrainLimit = 1024 * 1024;
@@ -189,7 +191,8 @@ RequestReader::Progress CClient::ReadRequest() {
   if (!error && available > 0) {
     if (!reader_.Fits(available)) return RequestReader::Progress::kTooLarge;
     if (owner_->BufferedBytes() + available > Settings().MaxBufferedBytes) return RequestReader::Progress::kBusy;
-    std::vector<char> chunk(available);
+    // At most a piece at a time; the rest keeps the socket readable.
+    std::vector<char> chunk(std::min(available, kReadPiece));
     const ssize_t count = ::recv(NativeSocket(), chunk.data(), chunk.size(), MSG_DONTWAIT);
     if (count < 0 && platform::WinsockErrorFromErrno(errno) == platform::WSAECONNRESET) {
       owner_->Status("WSAECONNERESET\n");
@@ -231,7 +234,10 @@ void CClient::AnswerRefused(int code) {
   reader_.Release();
   accessRecord_.request = filePath_;
   SendCannedMsg(code);
-  reply_.AddStep([this] { PostKill(); }, true);
+  reply_.AddStep([this] {
+    closeFlag_ = true;
+    PostKill();
+  });
   WriteReply();
 }
 

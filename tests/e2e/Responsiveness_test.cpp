@@ -1,0 +1,114 @@
+// One server thread for everybody: a client that stops reading, clients
+// that drop their connections half-way, and clients that send far too much
+// must not take the server from the others, nor its memory.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testsupport;
+using namespace std::chrono_literals;
+
+// The server's peak resident memory, in bytes, from /proc.
+long long PeakMemory(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  }
+  return -1;
+}
+
+class ResponsivenessE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(sandbox_.WebFolder() / "a.txt", "abc");
+    // Sanitizer builds keep freed memory aside; this test is about what the
+    // server holds, not about that.
+    server_ = std::make_unique<Process>(ServerProgram(), std::vector<std::string>{"-port", std::to_string(sandbox_.Port())},
+                                        sandbox_.Root(), WithAsanQuarantineOff(sandbox_.Env()));
+    ASSERT_TRUE(WaitForPort(sandbox_.Port()));
+  }
+  void TearDown() override {
+    server_->Signal(SIGTERM);
+    EXPECT_EQ(server_->Wait(), 0);
+  }
+  static std::map<std::string, std::string> WithAsanQuarantineOff(std::map<std::string, std::string> env) {
+    env["ASAN_OPTIONS"] = "quarantine_size_mb=1";
+    return env;
+  }
+  // Another client's request for a small file is answered in time.
+  bool OthersAreServed() {
+    const std::string reply = RawHttp(sandbox_.Port(), "GET /a.txt HTTP/1.0\r\n\r\n", 5s);
+    return reply.rfind("HTTP/1.0 200", 0) == 0 && reply.size() >= 3 && reply.substr(reply.size() - 3) == "abc";
+  }
+
+  ServerSandbox sandbox_;
+  std::unique_ptr<Process> server_;
+};
+
+TEST_F(ResponsivenessE2e, AClientThatStopsReadingHoldsOnlyItsOwnConnection) {
+  {
+    std::ofstream big(sandbox_.WebFolder() / "big.bin", std::ios::binary);
+    const std::string block(1 << 20, 'b');
+    for (int i = 0; i < 50; ++i) big << block;
+  }
+  RawConnection stalled(sandbox_.Port());
+  ASSERT_TRUE(stalled.Send("GET /big.bin HTTP/1.0\r\n\r\n"));
+  std::this_thread::sleep_for(300ms);  // its socket buffers are full by now
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(OthersAreServed()) << i;
+  // The stalled client still gets the whole file once it reads.
+  const std::string reply = stalled.ReadToEnd(60s);
+  EXPECT_EQ(reply.size() - reply.find("\r\n\r\n") - 4, 50u << 20);
+}
+
+TEST_F(ResponsivenessE2e, ConnectionsDroppedHalfWayGiveTheirSlotsBack) {
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::unique_ptr<RawConnection>> dropped;
+    for (int i = 0; i < 100; ++i) {
+      dropped.push_back(std::make_unique<RawConnection>(sandbox_.Port()));
+      dropped.back()->Send("GET /a.t");
+    }
+    std::this_thread::sleep_for(200ms);
+    dropped.clear();
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(OthersAreServed()) << round << " " << i;
+  }
+}
+
+TEST_F(ResponsivenessE2e, HugeTargetsAndAbandonedUploadsStayWithinTheMemoryLimits) {
+  const long long before = PeakMemory(server_->Pid());
+  {
+    RawConnection query(sandbox_.Port());
+    query.Send("GET /x?" + std::string(16 << 20, '&') + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(query.ReadToEnd(10s).rfind("HTTP/1.0 400", 0), 0u);
+  }
+  {
+    const std::string chunk(1 << 20, 'p');
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    for (int i = 0; i < 20; ++i) {
+      uploads.push_back(std::make_unique<RawConnection>(sandbox_.Port()));
+      uploads.back()->Send("POST /indexer?title=t HTTP/1.0\r\nContent-length: 62914560\r\n\r\n");
+    }
+    for (int megabyte = 0; megabyte < 59; ++megabyte) {
+      for (auto& upload : uploads) upload->Send(chunk);
+    }
+    EXPECT_TRUE(OthersAreServed());
+  }  // abandoned before the last megabyte
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(OthersAreServed());
+  // What all connections may hold together, plus the server's own memory.
+  const long long limit = (256LL << 20) + before + (64LL << 20);
+  EXPECT_LT(PeakMemory(server_->Pid()), limit) << "before: " << before;
+}
+
+}  // namespace
