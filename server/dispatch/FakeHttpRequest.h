@@ -52,5 +52,9 @@ class FakeHttpRequest : public HttpRequest {
     return dataSucceeds;
   }
   bool SendOK() override { return true; }
+  // The continuation runs the rest of the reply at once, on this request.
+  Continuation Defer() override {
+    return [this](const Finish& finish) { finish(*this); };
+  }
   bool SendFile(const std::string&) override { return true; }
 };

@@ -146,8 +146,22 @@ void CClient::OnReceive() {
   }
   platform::MessageLoop::Instance().PostToMainWindow(platform::WM_USER, AsMessageParameter(this));
   ProcessRequest();
+  if (deferred_) return;  // the continuation finishes the reply
   FinishReply();
   WriteReply();
+}
+
+HttpRequest::Continuation CClient::Defer() {
+  deferred_ = true;
+  std::weak_ptr<int> alive = alive_;
+  return [this, alive](const Finish& finish) {
+    if (alive.expired()) return;
+    deferred_ = false;
+    lastActivity_ = owner_->Now();
+    finish(*this);
+    FinishReply();
+    WriteReply();
+  };
 }
 
 void CClient::FinishReply() {

@@ -72,6 +72,7 @@ class CClient : public HttpRequest {
   bool SendData(std::string_view text) override;
   bool SendOK() override;
   bool SendFile(const std::string& path) override;
+  Continuation Defer() override;
 
  private:
   void WaitForData();
@@ -96,6 +97,7 @@ class CClient : public HttpRequest {
   asio::ip::tcp::socket socket_;
   bool closeFlag_ = false;
   bool closeRequested_ = false;  // the reply ends the connection once it is out
+  bool deferred_ = false;        // the handler finishes the reply later
   std::time_t lastActivity_;
   ReplyQueue reply_;
   bool writeArmed_ = false;

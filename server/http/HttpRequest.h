@@ -3,6 +3,7 @@
 // the order of the interface's table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,16 @@ class HttpRequest {
   virtual bool SendOK() = 0;
   // A complete reply with the content of a file.
   virtual bool SendFile(const std::string& path) = 0;
+
+  // For a reply that comes later (a conversion running elsewhere): the
+  // handler returns at once and the connection stays open. Calling the
+  // returned continuation with a function runs that function with this
+  // request, to send the rest of the reply, which then goes out as usual;
+  // once the connection is gone (its peer left, the sweep closed it) the
+  // continuation does nothing. It must be called on the loop thread, once.
+  using Finish = std::function<void(HttpRequest&)>;
+  using Continuation = std::function<void(const Finish&)>;
+  virtual Continuation Defer() = 0;
 
  protected:
   ~HttpRequest() = default;

@@ -6,13 +6,31 @@
 #include "platform/Interpreter.h"
 #include "server/shell/ServerLog.h"
 
+namespace {
+
+unsigned long outputLogged = 0;
+unsigned long long outputDropped = 0;
+
+}  // namespace
+
+void ReportDroppedInterpreterOutput() {
+  if (outputDropped > 0) {
+    LogMessage(1, "gsdll_callback() -  %llu more bytes of interpreter output were not logged.", outputDropped);
+  }
+  outputLogged = 0;
+  outputDropped = 0;
+}
+
 int gsdll_callback(int message, char* text, unsigned long count) {
   switch (message) {
     case platform::kInterpreterStdin:
       LogMessage(1, "gsdll_callback() -  Callback STDIN");
       return 0;  // no input: the job reads the end of its input
     case platform::kInterpreterStdout:
-      if (count > 0) {
+      if (count > 0 && outputLogged + count > kInterpreterOutputLimit) {
+        outputDropped += count;
+      } else if (count > 0) {
+        outputLogged += count;
         const std::string copy(text, count);
         std::printf("%s", copy.c_str());
         std::fflush(stdout);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ChildProcess.h"
+#include "server/search/ChildConversions.h"
 #include "server/search/DispatcherSources.h"
 #include "server/search/FormTemplate.h"
 #include "server/search/MatchCounts.h"
@@ -25,7 +27,8 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 HttpRequestSearchHandler::HttpRequestSearchHandler()
-    : formText_(ReadWholeFile(Settings().webFolder + kSearchFormFileName)), ghostScript_(std::make_unique<GhostScript>()) {
+    : formText_(ReadWholeFile(Settings().webFolder + kSearchFormFileName)),
+      converter_(std::make_unique<ChildConversions>(platform::OwnProgramPath())) {
   wordRecords_.reserve(kWordRecordsStep);
 }
 
@@ -122,21 +125,45 @@ bool HttpRequestSearchHandler::viewDocument(HttpRequest& request) {
     return false;
   }
 
-  ViewConverter converter;
-  std::string outputPath;
-  bool sent = false;
-  if (converter.convert(*ghostScript_, *documentPath, target->imageType, outputPath)) {
-    sent = request.SendFile(outputPath);
-    if (!sent) LogMessage(0, "HttpRequestSearchHandler::viewDocument() -SendFile %s failed.", outputPath.c_str());
-  } else {
+  const std::optional<ViewPlan> plan = ViewConverter::Plan(*documentPath, target->imageType);
+  if (!plan) {
     LogMessage(0, "Failed request to view document %s", idText);
+    return false;
+  }
+  if (plan->device == "ps") {
+    // The stored file is sent as it is, and never removed.
+    if (request.SendFile(*documentPath)) return true;
+    LogMessage(0, "HttpRequestSearchHandler::viewDocument() -SendFile %s failed.", documentPath->c_str());
+    return false;
   }
 
-  // The converted file lives only for this request; the stored document
-  // itself is never removed.
-  const bool converted = !outputPath.empty() && target->imageType != "ps" && outputPath != *documentPath;
-  if (converted && FileExists(outputPath) && ::unlink(outputPath.c_str()) != 0) {
-    LogMessage(1, "HttpRequestSearchHandler::viewDocument() - deletion of temporary file %s failed.", outputPath.c_str());
-  }
-  return sent;
+  // The conversion runs elsewhere; the reply follows when it has ended.
+  const HttpRequest::Continuation finishReply = request.Defer();
+  const std::string id = target->idText;
+  const std::string document = *documentPath;
+  const std::string device = plan->device;
+  const bool started = converter_->Start(document, device, plan->outputName,
+                                         [finishReply, id, document, device](bool converted, const std::string& output) {
+                                           finishReply([&](HttpRequest& later) {
+                                             SendConverted(later, converted, id, document, output, device);
+                                           });
+                                         });
+  if (!started) finishReply([](HttpRequest& later) { later.SendCannedMsg(503); });
+  return true;
 }
+
+void HttpRequestSearchHandler::SendConverted(HttpRequest& request, bool converted, const std::string& idText,
+                                             const std::string& documentPath, const std::string& outputPath,
+                                             const std::string& device) {
+  if (!converted) {
+    LogMessage(0, "Failed request to view document %s", idText.c_str());
+  } else {
+    LogMessage(3, "Postscript file %s converted to %s format %s.", documentPath.c_str(), outputPath.c_str(),
+               device.c_str());
+    if (request.SendFile(outputPath)) return;
+    LogMessage(0, "HttpRequestSearchHandler::viewDocument() -SendFile %s failed.", outputPath.c_str());
+  }
+  LogMessage(1, "HttpRequestSearchHandler::HandleRequest - insufficient parameters to search or view documents");
+  request.SendCannedMsg(400);
+}
+

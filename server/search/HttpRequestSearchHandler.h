@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "server/dispatch/HttpRequestHandler.h"
-#include "server/search/GhostScript.h"
+#include "server/search/ConversionRunner.h"
 #include "server/search/SearchQuery.h"
 #include "server/search/SearchSources.h"
 #include "server/stores/WordEntry.h"
@@ -31,6 +31,8 @@ class HttpRequestSearchHandler : public HttpRequestHandler {
 
   // Replaces where the flows read words, titles and paths.
   void SetSources(std::unique_ptr<SearchSources> sources) { sources_ = std::move(sources); }
+  // Replaces how views are converted (by default: in child processes).
+  void SetConverter(std::unique_ptr<ConversionRunner> converter) { converter_ = std::move(converter); }
 
  private:
   void sendInitialForm(HttpRequest& request);
@@ -40,14 +42,19 @@ class HttpRequestSearchHandler : public HttpRequestHandler {
   // The id when its document file exists; none otherwise.
   std::vector<std::uint32_t> documentIdSearch(const std::string& searchText);
   std::string buildResultPage(const SearchQuery& query, const std::vector<std::uint32_t>& results);
-  // True when the converted file was handed to SendFile and it succeeded.
+  // True when the view was answered or its conversion started; false
+  // (logged) when the request names no stored document or its send failed.
   bool viewDocument(HttpRequest& request);
+  // The reply once the conversion has ended: the converted file, or the
+  // canned 400 page.
+  static void SendConverted(HttpRequest& request, bool converted, const std::string& idText,
+                            const std::string& documentPath, const std::string& outputPath, const std::string& device);
   // Sends the page header and ends the header block; false (logged) when
   // either fails.
   bool sendPageHeader(HttpRequest& request);
 
   std::optional<std::string> formText_;
   std::vector<std::unique_ptr<WordEntry>> wordRecords_;
-  std::unique_ptr<GhostScript> ghostScript_;
+  std::unique_ptr<ConversionRunner> converter_;
   std::unique_ptr<SearchSources> sources_;
 };

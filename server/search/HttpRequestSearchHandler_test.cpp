@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "server/search/InProcessConversions.h"
 #include "server/search/RecordingRequest.h"
 #include "server/shell/ServerSettings.h"
 #include "tests/support/TestSupport.h"
@@ -63,6 +64,7 @@ class SearchHandlerTest : public ::testing::Test {
     auto sources = std::make_unique<FakeSources>(data_.Path());
     sources_ = sources.get();
     handler->SetSources(std::move(sources));
+    handler->SetConverter(std::make_unique<InProcessConversions>());
     return handler;
   }
 
@@ -196,9 +198,14 @@ TEST_F(SearchHandlerTest, ViewsSendTheConvertedFileAndRemoveIt) {
     ::testing::internal::CaptureStdout();
     handler->HandleRequest(request);
     ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(request.sentFiles, std::vector<std::string>{DataFile(c.sentName).string()});
+    ASSERT_EQ(request.sentFiles.size(), 1u);
+    EXPECT_EQ(fs::path(request.sentFiles[0]).filename(), c.sentName);
     EXPECT_EQ(request.sentContents[0].rfind(c.magic, 0), 0u);
     EXPECT_TRUE(request.cannedCodes.empty());
+    // A converted file lies in a folder of its own, gone once it was sent.
+    if (c.sentName != "12.ps") {
+      EXPECT_FALSE(fs::exists(fs::path(request.sentFiles[0]).parent_path()));
+    }
     // Only the stored document remains.
     EXPECT_EQ(std::distance(fs::directory_iterator(data_.Path()), fs::directory_iterator()), 1);
     EXPECT_EQ(ReadFile(DataFile("12.ps")), kDocument);
@@ -240,10 +247,10 @@ TEST_F(SearchHandlerTest, AFailedSendStillRemovesTheConvertedFile) {
   handler->HandleRequest(request);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(request.cannedCodes, std::vector<int>{400});
-  EXPECT_NE(Log().find(",0, HttpRequestSearchHandler::viewDocument() -SendFile " + DataFile("12.pdf").string() +
-                       " failed.\n"),
+  ASSERT_EQ(request.sentFiles.size(), 1u);
+  EXPECT_NE(Log().find(",0, HttpRequestSearchHandler::viewDocument() -SendFile " + request.sentFiles[0] + " failed.\n"),
             std::string::npos);
-  EXPECT_FALSE(fs::exists(DataFile("12.pdf")));
+  EXPECT_FALSE(fs::exists(request.sentFiles[0]));
 }
 
 TEST_F(SearchHandlerTest, AFailedConversionIsABadRequest) {

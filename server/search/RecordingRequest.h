@@ -41,6 +41,10 @@ class RecordingRequest final : public HttpRequest {
     return data.size() != failingDataCall;
   }
   bool SendOK() override { return true; }
+  // The continuation runs the rest of the reply at once, on this request.
+  Continuation Defer() override {
+    return [this](const Finish& finish) { finish(*this); };
+  }
   bool SendFile(const std::string& path) override {
     sentFiles.push_back(path);
     sentContents.push_back(testsupport::ReadFile(path));

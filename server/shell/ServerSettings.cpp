@@ -22,4 +22,9 @@ void ServerSettings::SetBuiltInValues() {
   MaxHeaderBytes = defaults.MaxHeaderBytes;
   MaxQueryParameters = defaults.MaxQueryParameters;
   MaxBufferedBytes = defaults.MaxBufferedBytes;
+  MaxConversions = defaults.MaxConversions;
+  ConversionTimeLimit = defaults.ConversionTimeLimit;
+  ConversionCpuLimit = defaults.ConversionCpuLimit;
+  ConversionMemoryLimit = defaults.ConversionMemoryLimit;
+  ConversionOutputLimit = defaults.ConversionOutputLimit;
 }

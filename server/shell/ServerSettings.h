@@ -38,6 +38,13 @@ struct ServerSettings {
   int MaxQueryParameters = 256;              // more are ignored
   std::size_t MaxBufferedBytes = 256u << 20; // all connections together; beyond, 503
 
+  // Document conversions, each in a child process of its own.
+  int MaxConversions = 2;                              // at once; beyond, 503
+  int ConversionTimeLimit = 60;                        // seconds of wall-clock time
+  int ConversionCpuLimit = 60;                         // seconds of processor time
+  unsigned long long ConversionMemoryLimit = 1ull << 30;   // address space
+  unsigned long long ConversionOutputLimit = 256ull << 20; // size of any file it writes
+
   // Puts the built-in values and the page names back to what they always are.
   void SetBuiltInValues();
 };

@@ -1,0 +1,136 @@
+#include "platform/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <asio.hpp>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+
+#include "platform/MessageLoop.h"
+
+extern char** environ;
+
+namespace platform {
+
+// What waits for one child: a descriptor that becomes readable when the
+// child ends, and the wall-clock timer.
+struct ChildProcess::Watch {
+  explicit Watch(asio::io_context& context) : exitWatch(context), timer(context) {}
+  asio::posix::stream_descriptor exitWatch;
+  asio::steady_timer timer;
+  pid_t pid = -1;
+  bool timedOut = false;
+  bool finished = false;
+  std::function<void(const Outcome&)> done;
+
+  void Finish() {
+    if (finished) return;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return;  // not ended yet
+    finished = true;
+    timer.cancel();
+    asio::error_code ignored;
+    exitWatch.close(ignored);
+    Outcome outcome;
+    outcome.exited = WIFEXITED(status);
+    outcome.exitStatus = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    outcome.timedOut = timedOut;
+    if (done) done(outcome);
+  }
+};
+
+namespace {
+
+void SetLimit(int resource, rlim_t value) {
+  const rlimit limit{value, value};
+  ::setrlimit(resource, &limit);
+}
+
+// In the child between fork and exec: only calls that are safe there.
+[[noreturn]] void ExecChild(const char* program, char* const* argv, char* const* envp, const ChildLimits& limits) {
+  ::close_range(3, UINT_MAX, 0);
+  SetLimit(RLIMIT_CPU, limits.cpuSeconds);
+  SetLimit(RLIMIT_CORE, 0);
+  if (limits.addressSpaceBytes != 0) SetLimit(RLIMIT_AS, limits.addressSpaceBytes);
+  if (limits.fileSizeBytes != 0) SetLimit(RLIMIT_FSIZE, limits.fileSizeBytes);
+  // A file grown past its limit must fail the write, not end the child
+  // before it can report.
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execve(program, argv, envp);
+  ::_exit(127);
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  if (watch_ && !watch_->finished && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    watch_->finished = true;
+  }
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& extraEnvironment, const ChildLimits& limits,
+                         std::function<void(const Outcome&)> done) {
+  std::vector<std::string> arguments = args;
+  std::vector<char*> argv;
+  for (std::string& arg : arguments) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = extraEnvironment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) ExecChild(program.c_str(), argv.data(), envp.data(), limits);
+
+  pid_ = pid;
+  auto& context = MessageLoop::Instance().Context();
+  watch_ = std::make_shared<Watch>(context);
+  watch_->pid = pid;
+  watch_->done = std::move(done);
+  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) {
+    const int error = errno;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    watch_->finished = true;
+    errno = error;
+    return false;
+  }
+  watch_->exitWatch.assign(pidFd);
+  std::weak_ptr<Watch> weak = watch_;
+  watch_->exitWatch.async_wait(asio::posix::stream_descriptor::wait_read, [weak](const asio::error_code& error) {
+    auto watch = weak.lock();
+    if (!watch || error == asio::error::operation_aborted) return;
+    watch->Finish();
+  });
+  watch_->timer.expires_after(limits.wallClock);
+  watch_->timer.async_wait([weak](const asio::error_code& error) {
+    auto watch = weak.lock();
+    if (!watch || error || watch->finished) return;
+    watch->timedOut = true;
+    ::kill(watch->pid, SIGKILL);  // its end is reported through the descriptor
+  });
+  return true;
+}
+
+std::string OwnProgramPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+}  // namespace platform
