@@ -48,15 +48,17 @@ struct ChildProcess::Watch {
 
 namespace {
 
-void SetLimit(int resource, rlim_t value) {
-  const rlimit limit{value, value};
+void SetLimit(int resource, rlim_t value, rlim_t hardExtra = 0) {
+  const rlimit limit{value, value + hardExtra};
   ::setrlimit(resource, &limit);
 }
 
 // In the child between fork and exec: only calls that are safe there.
 [[noreturn]] void ExecChild(const char* program, char* const* argv, char* const* envp, const ChildLimits& limits) {
   ::close_range(3, UINT_MAX, 0);
-  SetLimit(RLIMIT_CPU, limits.cpuSeconds);
+  // The soft limit ends the child with SIGXCPU, which names the cause; the
+  // hard one, a little later, with SIGKILL.
+  SetLimit(RLIMIT_CPU, limits.cpuSeconds, 5);
   SetLimit(RLIMIT_CORE, 0);
   if (limits.addressSpaceBytes != 0) SetLimit(RLIMIT_AS, limits.addressSpaceBytes);
   if (limits.fileSizeBytes != 0) SetLimit(RLIMIT_FSIZE, limits.fileSizeBytes);

@@ -111,4 +111,45 @@ TEST_F(ResponsivenessE2e, HugeTargetsAndAbandonedUploadsStayWithinTheMemoryLimit
   EXPECT_LT(PeakMemory(server_->Pid()), limit) << "before: " << before;
 }
 
+// Hostile documents run in child processes under limits: two documents
+// that loop for ever are viewed at once; others are served meanwhile, a
+// third view finds both conversion slots busy, and each looping view ends
+// as a failed conversion at the time limit. A document whose pages pass
+// the output-size limit fails the same way.
+TEST_F(ResponsivenessE2e, HostileDocumentsAreViewedInLimitedChildProcesses) {
+  WriteFile(sandbox_.DataFolder() / "1.ps", "%!PS\n{ } loop\n");
+  WriteFile(sandbox_.DataFolder() / "2.ps", "%!PS\n{ 1 pop } loop\n");
+  WriteFile(sandbox_.DataFolder() / "3.ps", "%!PS\n/Times-Roman findfont 20 scalefont setfont 72 720 moveto (ok) show showpage\n");
+  WriteFile(sandbox_.DataFolder() / "4.ps",
+            "%!PS\n<< /PageSize [7200 7200] >> setpagedevice\n"
+            "0 0 moveto 7200 7200 lineto stroke showpage 0 0 moveto 10 10 lineto stroke showpage\n");
+
+  const auto started = std::chrono::steady_clock::now();
+  RawConnection looping(sandbox_.Port());
+  looping.Send("GET /searcher_1.pdfwrite HTTP/1.0\r\n\r\n");
+  RawConnection alsoLooping(sandbox_.Port());
+  alsoLooping.Send("GET /searcher_2.tiffg4 HTTP/1.0\r\n\r\n");
+  std::this_thread::sleep_for(500ms);
+
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(OthersAreServed());
+  const std::string busy = RawHttp(sandbox_.Port(), "GET /searcher_3.pdfwrite HTTP/1.0\r\n\r\n", 10s);
+  EXPECT_EQ(busy.rfind("HTTP/1.0 503", 0), 0u) << busy.substr(0, 200);
+
+  EXPECT_EQ(looping.ReadToEnd(70s).rfind("HTTP/1.0 400", 0), 0u);
+  EXPECT_EQ(alsoLooping.ReadToEnd(10s).rfind("HTTP/1.0 400", 0), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 68s);
+
+  const std::string oversized = RawHttp(sandbox_.Port(), "GET /searcher_4.tiff24nc HTTP/1.0\r\n\r\n", 70s);
+  EXPECT_EQ(oversized.rfind("HTTP/1.0 400", 0), 0u) << oversized.substr(0, 200);
+
+  // With the slots free again an ordinary view works, and no conversion
+  // left a file behind.
+  const std::string view = RawHttp(sandbox_.Port(), "GET /searcher_3.pdfwrite HTTP/1.0\r\n\r\n", 30s);
+  EXPECT_NE(view.find("%PDF-"), std::string::npos) << view.substr(0, 200);
+  EXPECT_EQ(std::distance(fs::directory_iterator(sandbox_.DataFolder()), fs::directory_iterator()), 6)
+      << "the four documents and the two stores";
+  const std::string log = ReadFile(sandbox_.LogFile());
+  EXPECT_EQ(CountOccurrences(log, "ChildConversions - conversion of "), 3) << log;
+}
+
 }  // namespace
