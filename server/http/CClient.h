@@ -47,6 +47,8 @@ class CClient : public HttpRequest {
   // Set once the reply has gone out (or the peer has gone): the connection
   // may be closed.
   bool CloseFlag() const { return closeFlag_; }
+  // True once the request has arrived whole (or was refused).
+  bool RequestEnded() const { return requestEnded_; }
   std::time_t CreationTime() const { return accessRecord_.time; }
   // When the peer last sent or took bytes: the idle limit counts from here.
   std::time_t LastActivity() const { return lastActivity_; }

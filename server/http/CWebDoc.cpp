@@ -20,6 +20,8 @@ namespace {
 // The system's largest listen queue: a burst of connections waits there
 // instead of being refused.
 constexpr int kListenBacklog = asio::socket_base::max_listen_connections;
+// A request still arriving after this many seconds may lose its slot.
+constexpr std::time_t kSlowRequestGrace = 3;
 // How long accepting rests when the process has run out of descriptors.
 constexpr std::chrono::milliseconds kAcceptPause(100);
 constexpr int kAddressInUse = 10048;
@@ -98,6 +100,7 @@ void CWebDoc::OnAccept() {
   }
   client->GetClientName(Settings().ResolveClientNames);
 
+  if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects)) MakeRoomFromSlowRequest();
   if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects) ||
       BufferedBytes() > Settings().MaxBufferedBytes) {
     // The page is small and the socket new: it goes out in one send.
@@ -111,6 +114,20 @@ void CWebDoc::OnAccept() {
   Status("  Connection accepted!!!\n");
   clients_.push_back(std::move(client));
   clients_.back()->StartReceiving();
+}
+
+// Clients that send their request a byte at a time could hold every slot
+// for ever; when all are taken, the one that has sent its request the
+// longest, for more than a few seconds, gives its slot to the newcomer.
+void CWebDoc::MakeRoomFromSlowRequest() {
+  CClient* slowest = nullptr;
+  for (const auto& client : clients_) {
+    if (client->RequestEnded() || Now() - client->CreationTime() < kSlowRequestGrace) continue;
+    if (slowest == nullptr || client->CreationTime() < slowest->CreationTime()) slowest = client.get();
+  }
+  if (slowest == nullptr) return;
+  StatusPrintf(">>> Slow request dropped for a new client: %s\n", slowest->PeerAddress().c_str());
+  KillSocket(slowest);
 }
 
 std::size_t CWebDoc::BufferedBytes() const {

@@ -72,6 +72,7 @@ class CWebDoc {
 
  private:
   bool StartListener();
+  void MakeRoomFromSlowRequest();
   void ReportMissingClient();
 
   HandlerList* dispatcher_;

@@ -48,6 +48,19 @@ TEST_F(CWebDocTest, ConnectionBeyondMaxConnectsGets503AndIsClosed) {
   EXPECT_NE(log.find("] \"\" 503 0\n"), std::string::npos) << log;
 }
 
+// A request that is still arriving after a few seconds gives its slot to a
+// newcomer when all are taken; a finished one does not.
+TEST_F(CWebDocTest, AtCapacityTheOldestSlowRequestMakesRoom) {
+  Settings().MaxConnects = 2;
+  auto held = HoldConnections(2);
+  now_ = kNow + 3;
+  const std::string reply = Exchange("GET /missing HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(reply.rfind("HTTP/1.0 404", 0), 0u) << reply;
+  EXPECT_TRUE(HasStatusLine(">>> Slow request dropped for a new client: 127.0.0.1"));
+  EXPECT_EQ(ReadToEnd(*held[0]), "");  // closed by the server
+  EXPECT_EQ(document_->ClientCount(), 1u);
+}
+
 TEST_F(CWebDocTest, SweepClosesConnectionsOlderThanIdleTimeout) {
   auto held = HoldConnections(1);
   now_ = kNow + 600;
