@@ -70,7 +70,7 @@ TEST_F(ConfigStoreTest, ReadSettingsFillsTheRecordAndItsDerivedPaths) {
   EXPECT_EQ(8080, settings.port);
   EXPECT_EQ(7, settings.FileId);
   EXPECT_FALSE(settings.firstTimePresent);
-  EXPECT_EQ(100, settings.MaxConnects);
+  EXPECT_EQ(512, settings.MaxConnects);
   EXPECT_EQ("default.html", settings.defaultPage);
   EXPECT_EQ("bogus.html", settings.fallbackPage);
   EXPECT_EQ("", dir_.Log());

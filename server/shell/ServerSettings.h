@@ -22,7 +22,10 @@ struct ServerSettings {
   bool firstTimePresent = false;
 
   // Built in; nothing in the system changes them.
-  int MaxConnects = 100;
+  // Connections open at once. Clients that read slowly hold theirs while
+  // their reply is on its way, so there is room for many of them besides
+  // the ordinary ones.
+  int MaxConnects = 512;
   int IdleTimeout = 600;  // seconds
   int SweepPeriod = 60;   // seconds
   bool AccessLogEnabled = true;

@@ -13,6 +13,10 @@
 
 namespace {
 
+// The server's built-in limit of connections open at once.
+constexpr int kMaxConnects = 512;
+
+
 namespace fs = std::filesystem;
 using namespace testsupport;
 
@@ -181,10 +185,10 @@ TEST_F(HttpTest, RequestSplitIntoPiecesIsAnsweredOnce) {
   EXPECT_EQ(reply.substr(reply.size() - 7), "\r\n\r\nabc");
 }
 
-TEST_F(HttpTest, The101stSimultaneousConnectionIsAnswered503AndClosed) {
+TEST_F(HttpTest, TheConnectionBeyondMaxConnectsIsAnswered503AndClosed) {
   // The probe that saw the server listen has gone and given its slot back.
   std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < kMaxConnects; ++i) {
     held.push_back(std::make_unique<RawConnection>(sandbox_.Port()));
     ASSERT_TRUE(held.back()->Connected()) << i;
     // Keep the listener's short queue from overflowing, so the connections
@@ -199,7 +203,7 @@ TEST_F(HttpTest, The101stSimultaneousConnectionIsAnswered503AndClosed) {
   // The others stay open and silent; the first one is still served.
   int silent = 0;
   for (auto& connection : held) silent += connection->ReadAvailable().empty() ? 1 : 0;
-  EXPECT_EQ(silent, 100);
+  EXPECT_EQ(silent, kMaxConnects);
   ASSERT_TRUE(held[0]->Send("GET /a.txt HTTP/1.0\r\n\r\n"));
   const std::string served = held[0]->ReadToEnd();
   EXPECT_EQ(served.substr(served.size() - 3), "abc");
