@@ -12,6 +12,10 @@ of documents that loop for ever. Meanwhile a normal client asks for a 1 KiB
 file, one request after the other; its p50/p99 latency and its failures
 (no reply within 5 s, or not a 200) are printed.
 
+With --view FILE the server converts FILE (a PostScript document) to PDF
+five times and so does the gs command line; the medians and their ratio
+are printed.
+
 With --nginx (needs the Debian packages nginx and wrk; installed when
 missing) the same 1 KiB and 1 MiB files are fetched with wrk, 16 and 64
 clients, from our server and from nginx (one worker, access log on,
@@ -202,6 +206,7 @@ def main():
     parser.add_argument("--baseline")
     parser.add_argument("--seconds", type=int, default=20)
     parser.add_argument("--nginx", action="store_true")
+    parser.add_argument("--view")
     args = parser.parse_args()
 
     for label, program in (("baseline", args.baseline), ("server", args.server)):
@@ -215,6 +220,34 @@ def main():
         print("%-8s under hostile load: %d answered, %d failed, p50 %.1f ms, p99 %.1f ms"
               % (label, len(latencies), failures, 1000 * percentile(latencies, 0.5),
                  1000 * percentile(latencies, 0.99)))
+
+    if args.view:
+        sandbox = Sandbox(os.path.abspath(args.server))
+        try:
+            shutil.copy(args.view, os.path.join(sandbox.data, "3.ps"))
+            ours, theirs = [], []
+            for _ in range(5):
+                started = time.perf_counter()
+                with socket.create_connection(("127.0.0.1", sandbox.port)) as s:
+                    s.sendall(b"GET /searcher_3.pdfwrite HTTP/1.0\r\n\r\n")
+                    reply = b""
+                    while True:
+                        piece = s.recv(1 << 16)
+                        if not piece:
+                            break
+                        reply += piece
+                ours.append(time.perf_counter() - started)
+                if b"%PDF-" not in reply:
+                    raise RuntimeError("the view failed: " + reply[:200].decode(errors="replace"))
+                started = time.perf_counter()
+                subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sPAPERSIZE=a4",
+                                "-sOutputFile=" + os.path.join(sandbox.root, "gs.pdf"), args.view], check=True)
+                theirs.append(time.perf_counter() - started)
+            print("view to PDF: ours %.0f ms, gs command line %.0f ms (medians of 5), ratio %.2f"
+                  % (1000 * statistics.median(ours), 1000 * statistics.median(theirs),
+                     statistics.median(theirs) / statistics.median(ours)))
+        finally:
+            sandbox.close()
 
     if args.nginx:
         ensure_packages("nginx", "wrk")

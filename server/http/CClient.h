@@ -53,7 +53,7 @@ class CClient : public HttpRequest {
   // When the peer last sent or took bytes: the idle limit counts from here.
   std::time_t LastActivity() const { return lastActivity_; }
   // Request bytes and reply bytes held in memory.
-  std::size_t BufferedBytes() const { return reader_.Received() + reply_.BufferedBytes(); }
+  std::size_t BufferedBytes() const { return reader_.Held() + reply_.BufferedBytes(); }
   const std::string& PeerAddress() const { return peerAddress_; }
   const AccessRecord& Record() const { return accessRecord_; }
   const std::string& FilePath() const { return filePath_; }

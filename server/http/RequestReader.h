@@ -37,6 +37,8 @@ class RequestReader {
   void Release();
 
   bool HasBuffer() const { return hasBuffer_; }
+  // The memory the buffer takes now.
+  std::size_t Held() const { return buffer_.capacity(); }
   std::size_t Received() const { return received_; }
   int Method() const { return method_; }
   bool RequestLineSeen() const { return requestLineSeen_; }
