@@ -178,6 +178,8 @@ def ensure_packages(*packages):
 def wrk(port, path, clients, seconds):
     out = subprocess.run(["wrk", "--latency", "-t2", "-c%d" % clients, "-d%ds" % seconds, "-H", "Connection: close",
                           "http://127.0.0.1:%d%s" % (port, path)], capture_output=True, text=True).stdout
+    if "Non-2xx" in out:
+        raise RuntimeError("wrk saw failed requests on port %d%s:\n%s" % (port, path, out))
     rate = float(next(line.split()[1] for line in out.splitlines() if line.startswith("Requests/sec")))
     p99 = next(line.split()[1] for line in out.splitlines() if line.strip().startswith("99%"))
     return rate, p99
@@ -188,7 +190,10 @@ def start_nginx(web):
     port = free_port()
     config = os.path.join(root, "nginx.conf")
     with open(config, "w") as f:
-        f.write("worker_processes 1; daemon off; pid %s/nginx.pid; error_log %s/error.log;\n" % (root, root))
+        # The sandbox is readable by its owner only; nginx's worker must be
+        # able to read it too.
+        user = "user root root; " if os.geteuid() == 0 else ""
+        f.write("%sworker_processes 1; daemon off; pid %s/nginx.pid; error_log %s/error.log;\n" % (user, root, root))
         f.write("events { worker_connections 1024; }\n")
         f.write("http { access_log %s/access.log; keepalive_timeout 0;\n" % root)
         f.write("  client_body_temp_path %s; proxy_temp_path %s; fastcgi_temp_path %s; uwsgi_temp_path %s; "

@@ -3,9 +3,12 @@
 // must not take the server from the others, nor its memory.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -109,6 +112,49 @@ TEST_F(ResponsivenessE2e, HugeTargetsAndAbandonedUploadsStayWithinTheMemoryLimit
   // What all connections may hold together, plus the server's own memory.
   const long long limit = (256LL << 20) + before + (64LL << 20);
   EXPECT_LT(PeakMemory(server_->Pid()), limit) << "before: " << before;
+}
+
+// The processor time the process has used, in clock ticks, from /proc.
+long long CpuTicks(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stoll(field);
+    if (i == 15) stime = std::stoll(field);
+  }
+  return utime + stime;
+}
+
+// A server out of descriptors leaves the pending connections queued and
+// rests instead of trying to accept them in a tight loop; once descriptors
+// are free again it serves as before.
+TEST(ResponsivenessLimitsE2e, OutOfDescriptorsTheServerRestsAndRecovers) {
+  ServerSandbox sandbox;
+  WriteFile(sandbox.WebFolder() / "a.txt", "abc");
+  rlimit original{};
+  ::getrlimit(RLIMIT_NOFILE, &original);
+  const rlimit small{48, original.rlim_max};
+  ::setrlimit(RLIMIT_NOFILE, &small);  // inherited by the server only
+  auto server = sandbox.StartServer();
+  ::setrlimit(RLIMIT_NOFILE, &original);
+  ASSERT_TRUE(server->Running()) << server->Stderr();
+
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 60; ++i) held.push_back(std::make_unique<RawConnection>(sandbox.Port()));
+  std::this_thread::sleep_for(300ms);
+  const long long before = CpuTicks(server->Pid());
+  std::this_thread::sleep_for(1s);
+  EXPECT_LT(CpuTicks(server->Pid()) - before, sysconf(_SC_CLK_TCK) / 2) << "the server spins";
+
+  held.clear();
+  std::this_thread::sleep_for(300ms);
+  const std::string reply = RawHttp(sandbox.Port(), "GET /a.txt HTTP/1.0\r\n\r\n", 10s);
+  EXPECT_EQ(reply.rfind("HTTP/1.0 200", 0), 0u) << reply;
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
 }
 
 // Hostile documents run in child processes under limits: two documents
