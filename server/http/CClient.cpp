@@ -1,8 +1,8 @@
 #include "server/http/CClient.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
