@@ -1,5 +1,8 @@
 #include "server/http/CWebDoc.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -89,11 +92,16 @@ void CWebDoc::OnAccept() {
     Status(">> Unable to create client socket! <<\n");
     return;
   }
+  // The system call itself, so that its errno is what decides: out of
+  // descriptors or memory, accepting rests for a moment.
+  const int fd = ::accept4(listener_->Acceptor().native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
   asio::error_code error;
-  listener_->Acceptor().accept(client->Socket(), error);
-  if (error) {
+  if (fd >= 0) client->Socket().assign(asio::ip::tcp::v4(), fd, error);
+  if (fd < 0 || error) {
+    const int failure = fd < 0 ? errno : error.value();
+    if (fd >= 0 && error) ::close(fd);
     Status(">> Unable to accept client connecton! <<\n");
-    if (error.value() == EMFILE || error.value() == ENFILE || error.value() == ENOBUFS || error.value() == ENOMEM) {
+    if (failure == EMFILE || failure == ENFILE || failure == ENOBUFS || failure == ENOMEM) {
       listener_->PauseAccepting(kAcceptPause);
     }
     return;
