@@ -23,15 +23,7 @@ import sys
 import tempfile
 import time
 
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def reg_text(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+from docuvelle_sandbox import free_port, wait_for_port, write_registry
 
 
 def make_sandbox(root):
@@ -40,27 +32,8 @@ def make_sandbox(root):
     os.makedirs(os.path.join(main, "webdocs"))
     os.makedirs(data)
     registry = os.path.join(root, "registry.reg")
-    with open(registry, "w") as f:
-        f.write("Windows Registry Editor Version 5.00\n\n")
-        f.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick Software\\Docuvelle\\Server]\n")
-        f.write('"MainPath"=%s\n' % reg_text(main))
-        f.write('"DataPath"=%s\n' % reg_text(data))
-        f.write('"GSPath"="/usr/share/ghostscript"\n')
-        f.write('"PortNumber"=dword:%08x\n' % 80)
-        f.write('"FileId"=dword:%08x\n' % 1)
-        f.write('"FirstTime"=dword:%08x\n' % 1)
+    write_registry(registry, main, data, 1)
     return data, registry
-
-
-def wait_for_port(port, timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return True
-        except OSError:
-            time.sleep(0.05)
-    return False
 
 
 def submit(port, title, body):

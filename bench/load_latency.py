@@ -33,15 +33,7 @@ import sys
 import tempfile
 import time
 
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def reg_text(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+from docuvelle_sandbox import free_port, wait_for_port, write_registry
 
 
 class Sandbox:
@@ -59,26 +51,13 @@ class Sandbox:
             with open(os.path.join(self.data, "%d.ps" % n), "w") as f:
                 f.write("%!PS\n{ } loop\n")
         self.registry = os.path.join(self.root, "registry.reg")
-        with open(self.registry, "w") as f:
-            f.write("Windows Registry Editor Version 5.00\n\n")
-            f.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarnwick Software\\Docuvelle\\Server]\n")
-            f.write('"MainPath"=%s\n' % reg_text(os.path.join(self.root, "main")))
-            f.write('"DataPath"=%s\n' % reg_text(self.data))
-            f.write('"GSPath"="/usr/share/ghostscript"\n')
-            f.write('"FileId"=dword:%08x\n' % 3)
-            f.write('"FirstTime"=dword:%08x\n' % 1)
+        write_registry(self.registry, os.path.join(self.root, "main"), self.data, 3)
         self.port = free_port()
         env = dict(os.environ, DOCUVELLE_REGISTRY=self.registry)
         self.process = subprocess.Popen([program, "-port", str(self.port)], cwd=self.root, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
-            except OSError:
-                time.sleep(0.05)
-        raise RuntimeError("server did not start: " + program)
+        if not wait_for_port(self.port):
+            raise RuntimeError("server did not start: " + program)
 
     def close(self):
         self.process.send_signal(signal.SIGKILL)

@@ -18,8 +18,11 @@ std::set<std::int32_t> DocumentFiles::StoredIds(const std::string& folder) {
 
 std::optional<std::int32_t> DocumentFiles::IdOfName(std::string_view name, std::string_view suffix) {
   if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return std::nullopt;
-  const std::string_view digits = name.substr(0, name.size() - suffix.size());
-  if (digits.size() > 10 || digits[0] == '0') return std::nullopt;
+  return ParseId(name.substr(0, name.size() - suffix.size()));
+}
+
+std::optional<std::int32_t> DocumentFiles::ParseId(std::string_view digits) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return std::nullopt;
   std::int64_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -17,4 +17,7 @@ class DocumentFiles {
   static std::set<std::int32_t> StoredIds(const std::string& folder);
   // The id of a file named "<id><suffix>", or none for any other name.
   static std::optional<std::int32_t> IdOfName(std::string_view name, std::string_view suffix);
+  // A document id as it is written: decimal digits, no leading zero, 1 to
+  // INT32_MAX; none for any other text.
+  static std::optional<std::int32_t> ParseId(std::string_view digits);
 };

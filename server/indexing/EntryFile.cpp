@@ -5,23 +5,8 @@
 #include <system_error>
 
 #include "platform/DurableFile.h"
+#include "server/indexing/DocumentFiles.h"
 #include "server/shell/ServerLog.h"
-
-namespace {
-
-// A positive decimal document id made of digits only, or none.
-std::optional<std::int32_t> ParseDocumentId(std::string_view text) {
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
-}  // namespace
 
 std::string EntryFile::Name(const std::string& folder, const std::string& idText) {
   return folder + "/" + idText + kExtension;
@@ -44,7 +29,7 @@ std::optional<QueueEntry> EntryFile::Read(const std::string& name) {
   std::string_view text(content->c_str());  // read as a terminated text
   std::size_t comma = text.rfind(',');
   if (comma == std::string_view::npos || comma == 0 || comma > QueueEntry::kMaxPathLength) return std::nullopt;
-  std::optional<std::int32_t> id = ParseDocumentId(text.substr(comma + 1));
+  std::optional<std::int32_t> id = DocumentFiles::ParseId(text.substr(comma + 1));
   std::string folder = std::filesystem::path(name).parent_path().string();
   if (!id || Name(folder, std::to_string(*id)) != name) return std::nullopt;
   return QueueEntry(std::string(text.substr(0, comma)), *id, false);
