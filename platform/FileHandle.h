@@ -17,6 +17,17 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
 
   int Get() const { return fd_; }
+  // Takes over fd, closing the descriptor held before.
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Hands the descriptor over to the caller.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now, reporting the error (an errno value, 0 on success) that a
   // late close would swallow.
   int Close() {

@@ -1,5 +1,6 @@
-// The access check of a static file request: the path must stay inside
-// the web folder and must not name the configuration file.
+// The access check of a static file request, once its path has been opened
+// beneath the web folder (which keeps it inside): the configuration file is
+// never served, and a server that requires authentication asks for it.
 #pragma once
 
 #include <string>
@@ -15,13 +16,6 @@ enum AccessResult {
   kAccessRefused = 2,        // bare 401
 };
 
-// Replaces filePath by its canonical full form, then decides. The canonical
-// path must be the web folder or lie under it (compared with the web
-// folder's own canonical form, so a text that merely embeds the folder's
-// name elsewhere does not pass).
-int CheckAccess(std::string& filePath, const std::string& webFolder, const std::string& user,
-                const std::string& password, bool requireAuthentication);
-
-// True when path is folder itself or a path under it (both canonical,
-// folder without a closing separator).
-bool IsInsideFolder(const std::string& path, const std::string& folder);
+// Decides on the canonical full path of what was opened.
+int CheckAccess(const std::string& canonicalPath, const std::string& user, const std::string& password,
+                bool requireAuthentication);

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "platform/ErrorText.h"
+#include "platform/FileHandle.h"
 #include "platform/MessageLoop.h"
+#include "platform/OpenBeneath.h"
 #include "server/dispatch/HandlerList.h"
 #include "server/http/AccessCheck.h"
 #include "server/http/CWebDoc.h"
@@ -28,7 +30,9 @@
 
 namespace {
 
-constexpr std::size_t kReadPiece = 1 << 20;
+// Files up to this size are read into the reply, so that header and
+// content leave in one send; larger ones are streamed from the descriptor.
+constexpr std::int64_t kInlineFileLimit = 16 * 1024;
 // Closing drains at most this much unread input; a peer that keeps sending
 // is not waited for.
 constexpr std::size_t kDrainLimit = 1024 * 1024;
@@ -40,6 +44,11 @@ std::string ExtensionOf(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   const std::size_t dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// The request target as a path below the web folder.
+std::string RelativeTarget(const std::string& url) {
+  return !url.empty() && url.front() == '/' ? url.substr(1) : url;
 }
 
 // Opens a regular file for reading only, or gives -1: folders, pipes and
@@ -76,10 +85,12 @@ CClient::CClient(CWebDoc* owner)
 CClient::~CClient() = default;
 
 void CClient::StartReceiving() {
-  asio::error_code ignored;
-  socket_.non_blocking(true, ignored);
   watching_ = true;
-  WaitForData();
+  // A client usually sends its request with the connection: reading it now
+  // saves a turn of the loop.
+  std::weak_ptr<int> alive = alive_;
+  OnReadable();
+  if (!alive.expired() && watching_ && !closeFlag_) WaitForData();
 }
 
 void CClient::CancelNotifications() {
@@ -90,7 +101,7 @@ void CClient::CancelNotifications() {
 
 void CClient::Close() {
   if (!socket_.is_open()) return;
-  DiscardAvailable();
+  if (inputMayRemain_) DiscardAvailable();
   asio::error_code ignored;
   socket_.close(ignored);
 }
@@ -100,40 +111,49 @@ void CClient::WaitForData() {
   socket_.async_wait(asio::ip::tcp::socket::wait_read, [this, alive](const asio::error_code& error) {
     if (alive.expired() || error == asio::error::operation_aborted) return;
     OnReadable();
-    if (!alive.expired() && watching_) WaitForData();
+    // Once the reply is out nothing more is read: the connection is closed.
+    if (!alive.expired() && watching_ && !closeFlag_) WaitForData();
   });
 }
 
 void CClient::OnReadable() {
   if (!watching_) return;
-  asio::error_code error;
-  const std::size_t available = socket_.available(error);
-  // The socket stays readable for ever once the peer has closed, so it is
-  // no longer watched. A connection without a request to answer gives its
-  // slot (and its buffers) back at once; one whose reply is on its way
-  // finishes it first (a peer may close its sending side only).
-  if (error || (available == 0 && PeerHasClosed())) {
-    watching_ = false;
-    if (!requestEnded_) {
-      reader_.Release();
-      closeFlag_ = true;
-      PostKill();
-    }
+  // One connection carries one request: what follows it is read and dropped.
+  if (requestEnded_) {
+    if (DiscardAvailable()) watching_ = false;
+    return;
+  }
+  std::vector<char>& piece = owner_->ReadBuffer();
+  const ssize_t count = ::recv(NativeSocket(), piece.data(), piece.size(), MSG_DONTWAIT);
+  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (count < 0 && platform::WinsockErrorFromErrno(errno) == platform::WSAECONNRESET) {
+    owner_->Status("WSAECONNERESET\n");
+  }
+  if (count <= 0) {
+    OnPeerGone();
     return;
   }
   lastActivity_ = owner_->Now();
-  OnReceive();
+  OnReceive(piece.data(), static_cast<std::size_t>(count));
+  // A request that ended with a read that did not fill the buffer left the
+  // socket empty: closing needs no drain.
+  if (requestEnded_ && static_cast<std::size_t>(count) < piece.size() && reader_.EndsAtLastByte()) {
+    inputMayRemain_ = false;
+  }
 }
 
-bool CClient::PeerHasClosed() {
-  char byte;
-  ssize_t count = ::recv(NativeSocket(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  if (count == 0) return true;
-  return count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+// The socket stays readable for ever once the peer has closed, so it is no
+// longer watched. A connection without a request to answer gives its slot
+// (and its buffers) back at once.
+void CClient::OnPeerGone() {
+  watching_ = false;
+  reader_.Release();
+  closeFlag_ = true;
+  PostKill();
 }
 
-void CClient::OnReceive() {
-  const RequestReader::Progress progress = ReadRequest();
+void CClient::OnReceive(const char* data, std::size_t count) {
+  const RequestReader::Progress progress = ReadRequest(data, count);
   if (progress == RequestReader::Progress::kIncomplete) return;
   requestEnded_ = true;
   if (progress == RequestReader::Progress::kTooLarge) {
@@ -194,50 +214,33 @@ void CClient::WriteReply() {
   });
 }
 
-RequestReader::Progress CClient::ReadRequest() {
-  // One connection carries one request: what follows it is read and dropped.
-  if (requestEnded_) {
-    DiscardAvailable();
-    return RequestReader::Progress::kIncomplete;
-  }
-  asio::error_code error;
-  const std::size_t available = socket_.available(error);
-  if (!error && available > 0) {
-    if (!reader_.Fits(available)) return RequestReader::Progress::kTooLarge;
-    if (owner_->BufferedBytes() + available > Settings().MaxBufferedBytes) return RequestReader::Progress::kBusy;
-    // At most a piece at a time; the rest keeps the socket readable.
-    std::vector<char> chunk(std::min(available, kReadPiece));
-    const ssize_t count = ::recv(NativeSocket(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-    if (count < 0 && platform::WinsockErrorFromErrno(errno) == platform::WSAECONNRESET) {
-      owner_->Status("WSAECONNERESET\n");
-      watching_ = false;
-      return RequestReader::Progress::kComplete;
-    }
-    if (count > 0) {
-      try {
-        reader_.Append(chunk.data(), static_cast<std::size_t>(count));
-      } catch (const std::bad_alloc&) {
-        return RequestReader::Progress::kBusy;  // out of memory: refuse, do not die
-      }
-    }
+RequestReader::Progress CClient::ReadRequest(const char* data, std::size_t count) {
+  if (!reader_.Fits(count)) return RequestReader::Progress::kTooLarge;
+  if (owner_->BufferedBytes() + count > Settings().MaxBufferedBytes) return RequestReader::Progress::kBusy;
+  try {
+    reader_.Append(data, count);
+  } catch (const std::bad_alloc&) {
+    return RequestReader::Progress::kBusy;  // out of memory: refuse, do not die
   }
   const RequestReader::Progress progress = reader_.Examine();
   if (reader_.RequestLineSeen() && url_.empty()) {
     url_ = reader_.Target();
     const std::string& webFolder = Settings().webFolder;
-    filePath_ = url_.front() == '/' ? webFolder + url_.substr(1) : webFolder + url_;
+    filePath_ = webFolder + RelativeTarget(url_);
   }
   return progress;
 }
 
-void CClient::DiscardAvailable() {
+bool CClient::DiscardAvailable() {
   char sink[65536];
   std::size_t drained = 0;
   while (drained < kDrainLimit) {
     const ssize_t count = ::recv(NativeSocket(), sink, sizeof sink, MSG_DONTWAIT);
-    if (count <= 0) break;
+    if (count == 0) return true;
+    if (count < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
     drained += static_cast<std::size_t>(count);
   }
+  return false;
 }
 
 // A request over a limit (400), or one that would take the server past
@@ -281,24 +284,43 @@ void CClient::ProcessRequest() {
 
 void CClient::ProcessGet() {
   reader_.Release();
-  struct stat status {};
-  if (::stat(filePath_.c_str(), &status) != 0) {
+  if (url_.empty()) {  // no target: nothing of that name
     SendCannedMsg(404, filePath_);
     return;
   }
-  isDirectory_ = S_ISDIR(status.st_mode);
-  switch (CheckAccess()) {
+  WebFolder::Opened opened = owner_->Web().Open(Settings().webFolder, RelativeTarget(url_), owner_->Now());
+  platform::FileHandle target(opened.fd);
+  if (target.Get() < 0) {
+    if (opened.error == EXDEV) {
+      RefuseAccess();
+    } else {
+      SendCannedMsg(404, filePath_);
+    }
+    return;
+  }
+  struct stat status {};
+  // Pipes and devices count as missing: reading them could wait for ever.
+  if (::fstat(target.Get(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+    SendCannedMsg(404, filePath_);
+    return;
+  }
+  filePath_ = std::move(opened.path);
+  const ServerSettings& settings = Settings();
+  switch (::CheckAccess(filePath_, reader_.User(), reader_.Password(), settings.RequireAuthentication)) {
     case kAccessGranted:
       closeRequested_ = true;
-      SendPathContent();
+      if (S_ISDIR(status.st_mode)) {
+        SendDirectory(target.Get(), filePath_);
+      } else {
+        SendOpenedFile(target.Release(), status, filePath_);
+      }
       break;
     case kAccessNeedsLogin:
       closeRequested_ = true;
       SendData("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm = \"Docuvelle\"\r\n");
       break;
     case kAccessRefused:
-      closeRequested_ = true;
-      SendData("HTTP/1.0 401 Unauthorized\r\n\r\n");
+      RefuseAccess();
       break;
     default:
       // Credentials are stored but compared with nothing: no reply, and the
@@ -307,19 +329,12 @@ void CClient::ProcessGet() {
   }
 }
 
-int CClient::CheckAccess() {
-  const ServerSettings& settings = Settings();
-  return ::CheckAccess(filePath_, settings.webFolder, reader_.User(), reader_.Password(),
-                       settings.RequireAuthentication);
+void CClient::RefuseAccess() {
+  closeRequested_ = true;
+  SendData("HTTP/1.0 401 Unauthorized\r\n\r\n");
 }
 
-bool CClient::GetClientName(bool resolve) {
-  asio::error_code error;
-  const asio::ip::tcp::endpoint peer = socket_.remote_endpoint(error);
-  if (error) {
-    owner_->Status(" Can't get client name\n");
-    return false;
-  }
+bool CClient::GetClientName(const asio::ip::tcp::endpoint& peer, bool resolve) {
   const std::string address = peer.address().to_string();
   peerAddress_ = address;
   accessRecord_.host = address;
@@ -414,11 +429,16 @@ bool CClient::SendFile(const std::string& path) {
     SendCannedMsg(404, url_);
     return true;
   }
-  return SendFileHeaders(fd, status.st_size, status.st_mtime, opened);
+  return SendOpenedFile(fd, status, opened);
 }
 
-// The header block, then the file's content, streamed from the descriptor
-// (which the reply takes over; a converted file may be deleted at once).
+bool CClient::SendOpenedFile(int fd, const struct stat& status, const std::string& name) {
+  return SendFileHeaders(fd, status.st_size, status.st_mtime, name);
+}
+
+// The header block, then the file's content: a small file read into the
+// reply, a larger one streamed from the descriptor (which the reply takes
+// over; a converted file may be deleted at once).
 bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name) {
   if (reader_.RequestLineSeen()) {
     if (!SendReplyHeader(200, ExtensionOf(name))) {
@@ -430,29 +450,49 @@ bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, c
     SendData("Content-length: " + std::to_string(static_cast<long long>(size)) + "\r\n");
     SendData("\r\n");
   }
+  if (size <= kInlineFileLimit && SendSmallFile(fd, size)) return true;
   reply_.AddFile(fd, size, [this](std::int64_t count) { accessRecord_.bytes += count; });
   return true;
 }
 
-void CClient::SendPathContent() {
-  if (isDirectory_) {
-    SendDirectory(filePath_);
-  } else {
-    SendFile(filePath_);
+// Reads the whole file into the reply; false (nothing queued, descriptor
+// kept) when it did not read as long as it was when it was opened.
+bool CClient::SendSmallFile(int fd, std::int64_t size) {
+  std::string content(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  while (got < content.size()) {
+    const ssize_t count = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
+    if (count <= 0) return false;
+    got += static_cast<std::size_t>(count);
   }
+  ::close(fd);
+  SendData(content);
+  accessRecord_.bytes += size;
+  return true;
 }
 
-void CClient::SendDirectory(const std::string& path) {
-  const std::string folder = !path.empty() && path.back() == '/' ? path : path + "/";
-  const std::string index = folder + Settings().defaultPage;
-  std::error_code ignored;
-  if (std::filesystem::exists(index, ignored)) {
-    SendFile(index);
+// Serves a folder's default page when it has one (opened beneath the
+// folder, so a link out of it is not followed), else lists the folder.
+void CClient::SendDirectory(int folder, const std::string& path) {
+  const std::string listed = !path.empty() && path.back() == '/' ? path : path + "/";
+  const std::string& defaultPage = Settings().defaultPage;
+  platform::FileHandle index(platform::OpenBeneath(folder, defaultPage, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (index.Get() >= 0) {
+    struct stat status {};
+    if (::fstat(index.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
+      SendOpenedFile(index.Release(), status, listed + defaultPage);
+    } else {
+      SendCannedMsg(404, listed + defaultPage);
+    }
+    return;
+  }
+  if (errno != ENOENT) {
+    SendCannedMsg(404, listed + defaultPage);
     return;
   }
   // The listing names the folder by the request target; on this system the
   // target's separators are already slashes, so nothing is turned.
-  auto page = DirectoryListing(folder, url_);
+  auto page = DirectoryListing(listed, url_);
   if (!page) {
     SendCannedMsg(404, path);
     return;

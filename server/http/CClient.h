@@ -4,6 +4,7 @@
 #pragma once
 
 #include <asio.hpp>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
@@ -26,7 +27,8 @@ class CClient : public HttpRequest {
   CClient& operator=(const CClient&) = delete;
 
   asio::ip::tcp::socket& Socket() { return socket_; }
-  // Makes the accepted socket non-blocking and starts the receive notifications.
+  // Reads what has already arrived on the accepted (non-blocking) socket,
+  // then starts the receive notifications.
   void StartReceiving();
   // Stops the receive notifications.
   void CancelNotifications();
@@ -36,10 +38,7 @@ class CClient : public HttpRequest {
 
   // Records the peer's address (or, when resolve, its host name) for the
   // access log and ends the status line that OnAccept began.
-  bool GetClientName(bool resolve);
-
-  // The receive notification.
-  void OnReceive();
+  bool GetClientName(const asio::ip::tcp::endpoint& peer, bool resolve);
   // Sends what the socket takes now; the rest follows as it becomes
   // writable.
   void WriteReply();
@@ -78,10 +77,13 @@ class CClient : public HttpRequest {
 
  private:
   void WaitForData();
+  // The receive notification: reads one piece and acts on it.
   void OnReadable();
-  bool PeerHasClosed();
-  RequestReader::Progress ReadRequest();
-  void DiscardAvailable();
+  void OnPeerGone();
+  void OnReceive(const char* data, std::size_t count);
+  RequestReader::Progress ReadRequest(const char* data, std::size_t count);
+  // Reads and drops what the peer sent; true when the peer has closed.
+  bool DiscardAvailable();
   void AnswerRefused(int code);
   // Queues the steps that follow a reply: its access-log line and, when the
   // request asked for it, the kill-socket message.
@@ -89,9 +91,11 @@ class CClient : public HttpRequest {
   void PostKill();
   void ProcessRequest();
   void ProcessGet();
-  int CheckAccess();
-  void SendPathContent();
-  void SendDirectory(const std::string& path);
+  void RefuseAccess();
+  void SendDirectory(int folder, const std::string& path);
+  // Sends an open regular file (the reply takes the descriptor over).
+  bool SendOpenedFile(int fd, const struct stat& status, const std::string& name);
+  bool SendSmallFile(int fd, std::int64_t size);
   bool SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name);
   int NativeSocket() { return socket_.native_handle(); }
 
@@ -107,10 +111,10 @@ class CClient : public HttpRequest {
   AccessRecord accessRecord_;
   RequestReader reader_;
   bool requestEnded_ = false;   // a request was complete or refused: no second one
+  bool inputMayRemain_ = true;  // unread input may wait: closing drains it first
   bool watching_ = false;       // receive notifications are armed
   std::string url_;
   std::string filePath_;
-  bool isDirectory_ = false;
   QueryParameters query_;
   // Expires with the object, so a notification queued before the
   // destruction does not reach a dead connection.

@@ -115,12 +115,12 @@ TEST_F(CClientTest, RefusedPathsGetTheBare401) {
   WriteFile(WebFolder().parent_path() / "x.txt", "outside");
   WriteFile(WebFolder() / "config.cfg", "secret");
   WriteFile(WebFolder() / "sub" / "config.cfg", "secret");
-  for (const char* target : {"/../x.txt", "/config.cfg", "/sub/config.cfg", "/sub/../../x.txt"}) {
+  for (const char* target : {"/../x.txt", "/config.cfg", "/sub/config.cfg", "/sub/../../x.txt", "//etc/passwd"}) {
     EXPECT_EQ(Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n"), "HTTP/1.0 401 Unauthorized\r\n\r\n")
         << target;
   }
-  // A path that does not exist gets the 404 page before any access check.
-  EXPECT_EQ(Exchange("GET /../missing.txt HTTP/1.0\r\n\r\n").rfind("HTTP/1.0 404 OK\r\n", 0), 0u);
+  // Whether a path outside exists is not told: it is refused all the same.
+  EXPECT_EQ(Exchange("GET /../missing.txt HTTP/1.0\r\n\r\n"), "HTTP/1.0 401 Unauthorized\r\n\r\n");
 }
 
 TEST_F(CClientTest, DirectoryListingIsBareWithAnUpLink) {

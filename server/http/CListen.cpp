@@ -8,6 +8,10 @@ namespace {
 
 int SocketError(const asio::error_code& error) { return platform::WinsockErrorFromErrno(error.value()); }
 
+// Connections accepted per readiness notification at most: the others
+// wait until the connections already accepted have had their turn.
+constexpr int kAcceptBatch = 32;
+
 }  // namespace
 
 CListen::CListen(CWebDoc* document)
@@ -52,8 +56,12 @@ void CListen::WaitForConnection() {
   std::weak_ptr<int> alive = alive_;
   acceptor_.async_wait(asio::ip::tcp::acceptor::wait_read, [this, alive](const asio::error_code& error) {
     if (alive.expired() || error == asio::error::operation_aborted) return;
-    // Whatever the error code, the document looks at the pending connection.
-    document_->OnAccept();
+    // Whatever the error code, the document looks at the pending
+    // connections: a burst is taken in one go, up to a batch, so that
+    // accepting does not cost a wait per connection.
+    for (int accepted = 0; accepted < kAcceptBatch && !alive.expired() && !paused_; ++accepted) {
+      if (!document_->OnAccept()) break;
+    }
     if (!alive.expired() && acceptor_.is_open() && !paused_) WaitForConnection();
   });
 }

@@ -28,6 +28,9 @@ constexpr std::time_t kSlowRequestGrace = 3;
 // How long accepting rests when the process has run out of descriptors.
 constexpr std::chrono::milliseconds kAcceptPause(100);
 constexpr int kAddressInUse = 10048;
+// A receive notification reads at most this much; the rest keeps the
+// socket readable for the next turn.
+constexpr std::size_t kReadPiece = 1 << 20;
 // Status texts formatted from arguments are cut to this many characters.
 constexpr std::size_t kStatusTextLimit = 199;
 
@@ -81,32 +84,39 @@ bool CWebDoc::StartListener() {
   return true;
 }
 
-void CWebDoc::OnAccept() {
+bool CWebDoc::OnAccept() {
+  // The system call itself, so that its errno is what decides: out of
+  // descriptors or memory, accepting rests for a moment. The peer's address
+  // comes with the connection.
+  asio::ip::tcp::endpoint peer;
+  socklen_t peerLength = static_cast<socklen_t>(peer.capacity());
+  const int fd = ::accept4(listener_->Acceptor().native_handle(), peer.data(), &peerLength,
+                           SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;  // nothing (more) waiting
+  const int acceptError = errno;
   Status(StatusTimeText(Now()));
   Status(" - Connection request:");
-
   std::unique_ptr<CClient> client;
+  asio::error_code error;
   try {
     client = std::make_unique<CClient>(this);
   } catch (const std::bad_alloc&) {
+    if (fd >= 0) ::close(fd);
     Status(">> Unable to create client socket! <<\n");
-    return;
+    return false;
   }
-  // The system call itself, so that its errno is what decides: out of
-  // descriptors or memory, accepting rests for a moment.
-  const int fd = ::accept4(listener_->Acceptor().native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
-  asio::error_code error;
   if (fd >= 0) client->Socket().assign(asio::ip::tcp::v4(), fd, error);
   if (fd < 0 || error) {
-    const int failure = fd < 0 ? errno : error.value();
-    if (fd >= 0 && error) ::close(fd);
+    const int failure = fd < 0 ? acceptError : error.value();
+    if (fd >= 0) ::close(fd);
     Status(">> Unable to accept client connecton! <<\n");
     if (failure == EMFILE || failure == ENFILE || failure == ENOBUFS || failure == ENOMEM) {
       listener_->PauseAccepting(kAcceptPause);
     }
-    return;
+    return false;
   }
-  client->GetClientName(Settings().ResolveClientNames);
+  peer.resize(peerLength);
+  client->GetClientName(peer, Settings().ResolveClientNames);
 
   if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects)) MakeRoomFromSlowRequest();
   if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects) ||
@@ -117,11 +127,17 @@ void CWebDoc::OnAccept() {
     client->Close();
     client.reset();
     Status("  Connection rejected - MaxConnects\n");
-    return;
+    return true;
   }
   Status("  Connection accepted!!!\n");
   clients_.push_back(std::move(client));
   clients_.back()->StartReceiving();
+  return true;
+}
+
+std::vector<char>& CWebDoc::ReadBuffer() {
+  if (readBuffer_.empty()) readBuffer_.resize(kReadPiece);
+  return readBuffer_;
 }
 
 // Clients that send their request a byte at a time could hold every slot

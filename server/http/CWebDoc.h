@@ -8,10 +8,12 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/http/AccessLog.h"
 #include "server/http/AccessRecord.h"
 #include "server/http/StatusMessages.h"
+#include "server/http/WebFolder.h"
 
 class HandlerList;
 class CClient;
@@ -31,7 +33,9 @@ class CWebDoc {
   // Closes every connection, the listener and the access log.
   void OnCloseDocument();
 
-  void OnAccept();
+  // Accepts one pending connection; false when none was waiting or
+  // accepting failed.
+  bool OnAccept();
   // Closes connections that asked to be closed or that are older than
   // IdleTimeout, and flushes the access log.
   void CheckIdle();
@@ -68,6 +72,10 @@ class CWebDoc {
   std::time_t Now() const { return clock_(); }
 
   HandlerList* Dispatcher() const { return dispatcher_; }
+  WebFolder& Web() { return webFolder_; }
+  // Where a connection's receive notification reads to: one buffer for all,
+  // as the loop serves one connection at a time.
+  std::vector<char>& ReadBuffer();
   const std::string& Title() const { return title_; }
 
  private:
@@ -82,4 +90,6 @@ class CWebDoc {
   AccessLog accessLog_;
   StatusMessages status_;
   std::string title_;
+  WebFolder webFolder_;
+  std::vector<char> readBuffer_;
 };

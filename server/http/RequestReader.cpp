@@ -106,6 +106,12 @@ RequestReader::Progress RequestReader::Examine() {
   return ScanHeaders();
 }
 
+bool RequestReader::EndsAtLastByte() const {
+  if (!headersEndKnown_) return false;
+  if (contentLength_ < 0) return headersEndOffset_ + kHeadersEnd.size() == received_;
+  return bodyOffset_ + static_cast<std::size_t>(contentLength_) == received_;
+}
+
 RequestReader::Progress RequestReader::BodyProgress() const {
   const std::size_t needed = bodyOffset_ + static_cast<std::size_t>(contentLength_);
   if (needed > limit_) return Progress::kTooLarge;

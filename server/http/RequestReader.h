@@ -46,6 +46,9 @@ class RequestReader {
   const std::string& User() const { return user_; }
   const std::string& Password() const { return password_; }
   int ContentLength() const { return contentLength_; }
+  // True when the complete request ended with the last byte received:
+  // nothing beyond it has arrived.
+  bool EndsAtLastByte() const;
   // The body's first byte in the buffer; null without Content-length or buffer.
   const char* Body() const;
 
