@@ -1,16 +1,33 @@
 #include "server/search/ConversionChild.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include "server/search/GhostScript.h"
 #include "server/search/GsdllCallback.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
+
+namespace {
+
+// Pages written before an interpreter error are still worth sending; a file
+// cut off at the process's file-size limit is not.
+bool PagesLeftBehind(const std::string& outputPath) {
+  struct stat status {};
+  if (::stat(outputPath.c_str(), &status) != 0) return false;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return static_cast<rlim_t>(status.st_size) < limit.rlim_cur;
+}
+
+}  // namespace
 
 bool ConvertDocument(const std::string& documentPath, const std::string& device, const std::string& outputPath) {
   GhostScript ghostScript;
   const bool converted = device == "pdfwrite" ? ghostScript.ConvertPostScriptToPDF(documentPath, outputPath)
                                               : ghostScript.ConvertPostScriptToTIFF(documentPath, outputPath, device);
   ReportDroppedInterpreterOutput();
-  return converted;
+  return converted || PagesLeftBehind(outputPath);
 }
 
 int RunConversionChild(const std::vector<std::string>& args) {

@@ -7,7 +7,8 @@
 
 constexpr const char* kConvertSwitch = "--convert";
 
-// Runs the interpreter once; true when it reported success. The
+// Runs the interpreter once; true when it reported success or, after an
+// error, had already written pages: those are still worth sending. The
 // interpreter's output goes to the log, capped.
 bool ConvertDocument(const std::string& documentPath, const std::string& device, const std::string& outputPath);
 

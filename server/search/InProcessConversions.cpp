@@ -1,7 +1,5 @@
 #include "server/search/InProcessConversions.h"
 
-#include <filesystem>
-
 #include "server/search/ConversionChild.h"
 #include "server/search/PrivateFolder.h"
 
@@ -10,7 +8,7 @@ bool InProcessConversions::Start(const std::string& documentPath, const std::str
   std::optional<PrivateFolder> folder = PrivateFolder::Make();
   if (!folder) return false;
   const std::string outputPath = folder->Path() + "/" + outputName;
-  const bool converted = ConvertDocument(documentPath, device, outputPath) && std::filesystem::exists(outputPath);
+  const bool converted = ConvertDocument(documentPath, device, outputPath);
   done(converted, outputPath);
   return true;
 }

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -156,6 +158,20 @@ TEST(Startup, StopSignalsEndItWithExitAndHangupDoesNot) {
     EXPECT_EQ(0, server->Wait()) << "signal " << stop;
     EXPECT_EQ("", server->Stderr());
   }
+}
+
+// Hangups that keep arriving while the server shuts down (a terminal
+// closing, say) must not end it by their default action half-way.
+TEST(Startup, HangupsDuringShutdownCannotKillIt) {
+  ServerSandbox sandbox;
+  auto server = StartServer(sandbox);
+  ASSERT_TRUE(WaitForFileText(sandbox.LogFile(), kInstalled));
+  server->Signal(SIGTERM);
+  while (server->Running()) {
+    server->Signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(0, server->Wait());
 }
 
 }  // namespace
