@@ -23,6 +23,7 @@ Connection: close), and the ratio is printed.
 """
 import argparse
 import asyncio
+import logging
 import os
 import shutil
 import signal
@@ -185,6 +186,9 @@ def start_nginx(web):
 
 
 def main():
+    # A hostile client writing to a connection the server dropped is
+    # expected; asyncio would warn about each such write.
+    logging.getLogger("asyncio").setLevel(logging.CRITICAL)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--server", required=True)
     parser.add_argument("--baseline")
