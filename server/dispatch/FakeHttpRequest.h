@@ -56,5 +56,5 @@ class FakeHttpRequest : public HttpRequest {
   Continuation Defer() override {
     return [this](const Finish& finish) { finish(*this); };
   }
-  bool SendFile(const std::string&) override { return true; }
+  bool SendFile(const std::string&, const std::string& = std::string()) override { return true; }
 };

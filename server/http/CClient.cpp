@@ -24,7 +24,9 @@
 #include "server/http/ContentTypeTable.h"
 #include "server/http/DirectoryListing.h"
 #include "server/http/HttpMethod.h"
+#include "server/http/HtmlEscape.h"
 #include "server/http/HttpTime.h"
+#include "server/http/UrlPath.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 
@@ -49,6 +51,30 @@ std::string ExtensionOf(const std::string& path) {
 // The request target as a path below the web folder.
 std::string RelativeTarget(const std::string& url) {
   return !url.empty() && url.front() == '/' ? url.substr(1) : url;
+}
+
+// True when a name on the path begins with ".": hidden files are not
+// served ("." and ".." themselves are resolved when the path is opened).
+bool HasHiddenName(const std::string& path) {
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view name(path.data() + start, end - start);
+    if (!name.empty() && name.front() == '.' && name != "." && name != "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A file name as it may stand between the quotes of a header: no quotes,
+// backslashes or control bytes.
+std::string QuotableName(const std::string& name) {
+  std::string quotable;
+  for (const char c : name) {
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) quotable += c;
+  }
+  return quotable;
 }
 
 // Opens a regular file for reading only, or gives -1: folders, pipes and
@@ -223,6 +249,12 @@ RequestReader::Progress CClient::ReadRequest(const char* data, std::size_t count
     return RequestReader::Progress::kBusy;  // out of memory: refuse, do not die
   }
   const RequestReader::Progress progress = reader_.Examine();
+  if (progress == RequestReader::Progress::kIncomplete && reader_.ExpectsContinue() && !continueSent_) {
+    // The client holds its body back until it hears this (or a second passes).
+    continueSent_ = true;
+    reply_.AddBytes("HTTP/1.1 100 Continue\r\n\r\n");
+    WriteReply();
+  }
   if (reader_.RequestLineSeen() && url_.empty()) {
     url_ = reader_.Target();
     const std::string& webFolder = Settings().webFolder;
@@ -260,6 +292,8 @@ void CClient::AnswerRefused(int code) {
 
 void CClient::ProcessRequest() {
   accessRecord_.request = filePath_;
+  // HEAD is answered as GET is, without the body.
+  headOnly_ = reader_.Method() == kMethodHead;
   query_.Parse(url_, static_cast<std::size_t>(Settings().MaxQueryParameters));
   HandlerList* dispatcher = owner_->Dispatcher();
   if (dispatcher != nullptr && dispatcher->Dispatch(url_, *this)) {
@@ -270,9 +304,10 @@ void CClient::ProcessRequest() {
   switch (reader_.Method()) {
     case kMethodPost:
     case kMethodPut:
-      SendCannedMsg(404, filePath_);
+      SendCannedMsg(404, url_);
       break;
     case kMethodGet:
+    case kMethodHead:
       ProcessGet();
       break;
     default:
@@ -282,26 +317,35 @@ void CClient::ProcessRequest() {
   }
 }
 
+// A static file or folder of the web folder. The path is decoded once and
+// opened beneath the web folder, so what lies outside it gets the same
+// refusal whether it exists or not; pages name the request target, never a
+// local path.
 void CClient::ProcessGet() {
   reader_.Release();
-  if (url_.empty()) {  // no target: nothing of that name
-    SendCannedMsg(404, filePath_);
+  const std::optional<std::string> path = DecodedPath(url_);
+  if (!path) {
+    SendCannedMsg(400);
     return;
   }
-  WebFolder::Opened opened = owner_->Web().Open(Settings().webFolder, RelativeTarget(url_), owner_->Now());
+  if (url_.empty() || HasHiddenName(*path)) {
+    SendCannedMsg(404, url_);
+    return;
+  }
+  WebFolder::Opened opened = owner_->Web().Open(Settings().webFolder, RelativeTarget(*path), owner_->Now());
   platform::FileHandle target(opened.fd);
   if (target.Get() < 0) {
     if (opened.error == EXDEV) {
       RefuseAccess();
     } else {
-      SendCannedMsg(404, filePath_);
+      SendCannedMsg(404, url_);
     }
     return;
   }
   struct stat status {};
   // Pipes and devices count as missing: reading them could wait for ever.
   if (::fstat(target.Get(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
-    SendCannedMsg(404, filePath_);
+    SendCannedMsg(404, url_);
     return;
   }
   filePath_ = std::move(opened.path);
@@ -309,15 +353,19 @@ void CClient::ProcessGet() {
   switch (::CheckAccess(filePath_, reader_.User(), reader_.Password(), settings.RequireAuthentication)) {
     case kAccessGranted:
       closeRequested_ = true;
-      if (S_ISDIR(status.st_mode)) {
-        SendDirectory(target.Get(), filePath_);
-      } else {
+      if (!S_ISDIR(status.st_mode)) {
         SendOpenedFile(target.Release(), status, filePath_);
+      } else if (path->back() != '/') {
+        // Relative links in the folder's page resolve against the folder.
+        Redirect(url_.substr(0, url_.find('?')) + "/" + std::string(QueryPart(url_)));
+      } else {
+        SendDirectory(target.Get(), *path);
       }
       break;
     case kAccessNeedsLogin:
       closeRequested_ = true;
-      SendData("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm = \"Docuvelle\"\r\n");
+      accessRecord_.status = 401;
+      SendData("HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm = \"Docuvelle\"\r\n\r\n");
       break;
     case kAccessRefused:
       RefuseAccess();
@@ -331,7 +379,15 @@ void CClient::ProcessGet() {
 
 void CClient::RefuseAccess() {
   closeRequested_ = true;
+  accessRecord_.status = 401;
   SendData("HTTP/1.0 401 Unauthorized\r\n\r\n");
+}
+
+void CClient::Redirect(const std::string& location) {
+  accessRecord_.status = 301;
+  SendReplyHeader(301, ".html");
+  SendData("Location: " + location + "\r\n\r\n");
+  SendData("<A HREF=\"" + HtmlEscape(location) + "\">" + HtmlEscape(location) + "</A>\r\n");
 }
 
 bool CClient::GetClientName(const asio::ip::tcp::endpoint& peer, bool resolve) {
@@ -370,8 +426,23 @@ const std::string* CClient::GetParam(std::string_view name) const { return query
 const std::string& CClient::GetURL() const { return url_; }
 
 bool CClient::SendData(std::string_view text) {
-  reply_.AddBytes(text);
+  reply_.AddBytes(headOnly_ ? HeaderPart(text) : text);
   return !reply_.Failed();
+}
+
+// The part of text that still belongs to the header block: for HEAD,
+// everything after the blank line that ends it is dropped.
+std::string_view CClient::HeaderPart(std::string_view text) {
+  if (headerEnded_) return {};
+  constexpr std::string_view kBlankLine = "\r\n\r\n";
+  const std::string joined = headerTail_ + std::string(text);
+  const std::size_t end = joined.find(kBlankLine);
+  if (end == std::string::npos) {
+    headerTail_ = joined.substr(joined.size() - std::min(joined.size(), kBlankLine.size() - 1));
+    return text;
+  }
+  headerEnded_ = true;
+  return text.substr(0, end + kBlankLine.size() - headerTail_.size());
 }
 
 bool CClient::SendOK() { return SendData("HTTP/1.0 200 OK\r\n"); }
@@ -410,7 +481,7 @@ bool CClient::SendCannedMsg(int code, const std::string& text) {
   return true;
 }
 
-bool CClient::SendFile(const std::string& path) {
+bool CClient::SendFile(const std::string& path, const std::string& inlineName) {
   const ServerSettings& settings = Settings();
   std::string opened = path;
   struct stat status {};
@@ -429,17 +500,19 @@ bool CClient::SendFile(const std::string& path) {
     SendCannedMsg(404, url_);
     return true;
   }
-  return SendOpenedFile(fd, status, opened);
+  return SendOpenedFile(fd, status, opened, inlineName);
 }
 
-bool CClient::SendOpenedFile(int fd, const struct stat& status, const std::string& name) {
-  return SendFileHeaders(fd, status.st_size, status.st_mtime, name);
+bool CClient::SendOpenedFile(int fd, const struct stat& status, const std::string& name,
+                             const std::string& inlineName) {
+  return SendFileHeaders(fd, status.st_size, status.st_mtime, name, inlineName);
 }
 
 // The header block, then the file's content: a small file read into the
 // reply, a larger one streamed from the descriptor (which the reply takes
 // over; a converted file may be deleted at once).
-bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name) {
+bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name,
+                              const std::string& inlineName) {
   if (reader_.RequestLineSeen()) {
     if (!SendReplyHeader(200, ExtensionOf(name))) {
       ::close(fd);
@@ -448,7 +521,12 @@ bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, c
     SendData("Last-modified: " + HttpDateText(modified) + "  GMT\r\n");
     // The whole length, also beyond 2 GiB.
     SendData("Content-length: " + std::to_string(static_cast<long long>(size)) + "\r\n");
+    if (!inlineName.empty()) SendData("Content-Disposition: inline; filename=\"" + QuotableName(inlineName) + "\"\r\n");
     SendData("\r\n");
+  }
+  if (headOnly_) {
+    ::close(fd);
+    return true;
   }
   if (size <= kInlineFileLimit && SendSmallFile(fd, size)) return true;
   reply_.AddFile(fd, size, [this](std::int64_t count) { accessRecord_.bytes += count; });
@@ -474,28 +552,28 @@ bool CClient::SendSmallFile(int fd, std::int64_t size) {
 // Serves a folder's default page when it has one (opened beneath the
 // folder, so a link out of it is not followed), else lists the folder.
 void CClient::SendDirectory(int folder, const std::string& path) {
-  const std::string listed = !path.empty() && path.back() == '/' ? path : path + "/";
   const std::string& defaultPage = Settings().defaultPage;
   platform::FileHandle index(platform::OpenBeneath(folder, defaultPage, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (index.Get() >= 0) {
     struct stat status {};
     if (::fstat(index.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
-      SendOpenedFile(index.Release(), status, listed + defaultPage);
+      SendOpenedFile(index.Release(), status, filePath_ + "/" + defaultPage);
     } else {
-      SendCannedMsg(404, listed + defaultPage);
+      SendCannedMsg(404, url_);
     }
     return;
   }
   if (errno != ENOENT) {
-    SendCannedMsg(404, listed + defaultPage);
+    SendCannedMsg(404, url_);
     return;
   }
-  // The listing names the folder by the request target; on this system the
-  // target's separators are already slashes, so nothing is turned.
-  auto page = DirectoryListing(listed, url_);
+  const std::string shown = path.size() > 1 ? path.substr(0, path.size() - 1) : path;
+  auto page = DirectoryListing(filePath_ + "/", shown);
   if (!page) {
-    SendCannedMsg(404, path);
+    SendCannedMsg(404, url_);
     return;
   }
+  SendReplyHeader(200, ".html");
+  SendData("\r\n");
   SendData(*page);
 }

@@ -72,7 +72,7 @@ class CClient : public HttpRequest {
   bool SendReplyHeader(int code, const std::string& extension) override;
   bool SendData(std::string_view text) override;
   bool SendOK() override;
-  bool SendFile(const std::string& path) override;
+  bool SendFile(const std::string& path, const std::string& inlineName = std::string()) override;
   Continuation Defer() override;
 
  private:
@@ -92,11 +92,15 @@ class CClient : public HttpRequest {
   void ProcessRequest();
   void ProcessGet();
   void RefuseAccess();
+  void Redirect(const std::string& location);
+  std::string_view HeaderPart(std::string_view text);
   void SendDirectory(int folder, const std::string& path);
   // Sends an open regular file (the reply takes the descriptor over).
-  bool SendOpenedFile(int fd, const struct stat& status, const std::string& name);
+  bool SendOpenedFile(int fd, const struct stat& status, const std::string& name,
+                      const std::string& inlineName = std::string());
   bool SendSmallFile(int fd, std::int64_t size);
-  bool SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name);
+  bool SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name,
+                       const std::string& inlineName);
   int NativeSocket() { return socket_.native_handle(); }
 
   CWebDoc* owner_;
@@ -111,7 +115,11 @@ class CClient : public HttpRequest {
   AccessRecord accessRecord_;
   RequestReader reader_;
   bool requestEnded_ = false;   // a request was complete or refused: no second one
-  bool inputMayRemain_ = true;  // unread input may wait: closing drains it first
+  bool inputMayRemain_ = true;
+  bool continueSent_ = false;   // the interim "100 Continue" went out
+  bool headOnly_ = false;       // HEAD: the reply stops after its header block
+  bool headerEnded_ = false;
+  std::string headerTail_;      // the header's last bytes, for a blank line split across sends  // unread input may wait: closing drains it first
   bool watching_ = false;       // receive notifications are armed
   std::string url_;
   std::string filePath_;

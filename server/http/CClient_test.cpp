@@ -22,13 +22,15 @@ void SetModified(const std::filesystem::path& path, std::time_t time) {
   ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
 std::string ReplyHeader(int code, const std::string& type) {
   return "HTTP/1.0 " + std::to_string(code) + " OK\r\nDate: Tue, 14 Nov 2023 22:13:20 GMT\r\n"
          "Server: Docuvelle/1.0\r\nMIME-version: 1.0\r\nContent-type: " + type + "\r\n";
 }
 
 std::string CannedReply(int code, const std::string& argument) {
-  return ReplyHeader(code, "text/html") + "\r\n" + CannedPage(code, argument);
+  return ReplyHeader(code, kHtml) + "\r\n" + CannedPage(code, argument);
 }
 
 // A dispatcher that takes "searcher" requests and records what it saw.
@@ -74,7 +76,7 @@ TEST_F(CClientTest, ContentTypeByExtension) {
   struct Case {
     const char* name;
     const char* type;
-  } cases[] = {{"a.doc", "application/octet-stream"}, {"b.txt", "text/plain"},
+  } cases[] = {{"a.doc", "application/octet-stream"}, {"b.txt", "text/plain; charset=utf-8"}, {"s.css", "text/css; charset=utf-8"},
                {"noextension", "application/octet-stream"}, {"c.tar.GIF", "image/gif"}};
   for (const Case& c : cases) {
     WriteFile(WebFolder() / c.name, "x");
@@ -95,9 +97,10 @@ TEST_F(CClientTest, LargeFileArrivesWholeAndTheAccessLogCountsIt) {
   EXPECT_NE(log.find("/webdocs/big.ps\" 200 250001\n"), std::string::npos) << log;
 }
 
+// The page names the request target, never where the server keeps files.
 TEST_F(CClientTest, MissingFileGetsThe404PageAndTwoAccessLogLines) {
   const std::string filePath = WebFolder().string() + "/nope.html";
-  EXPECT_EQ(Exchange("GET /nope.html HTTP/1.0\r\n\r\n"), CannedReply(404, filePath));
+  EXPECT_EQ(Exchange("GET /nope.html HTTP/1.0\r\n\r\n"), CannedReply(404, "/nope.html"));
   const std::string log = ClosedAccessLog();
   const std::string line = log.substr(0, log.find('\n') + 1);
   EXPECT_EQ(log, line + line);
@@ -105,10 +108,16 @@ TEST_F(CClientTest, MissingFileGetsThe404PageAndTwoAccessLogLines) {
   EXPECT_EQ(line.rfind("127.0.0.1 - - [", 0), 0u);
 }
 
-TEST_F(CClientTest, HeadOfAnExistingFileGets405NamingTheTarget) {
-  WriteFile(WebFolder() / "a.txt", "a");
-  EXPECT_EQ(Exchange("HEAD /a.txt HTTP/1.0\r\n\r\n"), CannedReply(405, "/a.txt"));
-  EXPECT_TRUE(HasStatusLine("   Unknown method requested: /a.txt"));
+// HEAD gets what GET gets, without the body: files, listings, pages.
+TEST_F(CClientTest, HeadIsAnsweredAsGetWithoutTheBody) {
+  WriteFile(WebFolder() / "a.txt", "abc");
+  WriteFile(WebFolder() / "sub" / "f.txt", "f");
+  for (const char* target : {"/a.txt", "/sub/", "/nope", "/searcher?q=1", "/sub"}) {
+    const std::string get = Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n");
+    const std::string head = Exchange(std::string("HEAD ") + target + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(head, get.substr(0, get.find("\r\n\r\n") + 4)) << target;
+  }
+  EXPECT_NE(ClosedAccessLog().find("\" 200 0\n"), std::string::npos);
 }
 
 TEST_F(CClientTest, RefusedPathsGetTheBare401) {
@@ -123,35 +132,81 @@ TEST_F(CClientTest, RefusedPathsGetTheBare401) {
   EXPECT_EQ(Exchange("GET /../missing.txt HTTP/1.0\r\n\r\n"), "HTTP/1.0 401 Unauthorized\r\n\r\n");
 }
 
-TEST_F(CClientTest, DirectoryListingIsBareWithAnUpLink) {
+TEST_F(CClientTest, AFolderWithoutItsSlashIsRedirected) {
   WriteFile(WebFolder() / "sub" / "f.txt", "f");
-  for (const char* target : {"/sub", "/sub/"}) {
-    const std::string reply = Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n");
-    EXPECT_EQ(reply.rfind(std::string("<TITLE>Directory listing of ") + target + "</TITLE>", 0), 0u) << reply;
-    EXPECT_NE(reply.find("<A HREF=\"/\"> Up to higher level directory</A><BR>"), std::string::npos);
-    EXPECT_NE(reply.find("f.txt</A>"), std::string::npos);
-  }
+  EXPECT_EQ(Exchange("GET /sub?x=1 HTTP/1.0\r\n\r\n"),
+            ReplyHeader(301, kHtml) + "Location: /sub/?x=1\r\n\r\n<A HREF=\"/sub/?x=1\">/sub/?x=1</A>\r\n");
+  EXPECT_NE(ClosedAccessLog().find("/webdocs/sub?x=1\" 301 0\n"), std::string::npos);
+}
+
+TEST_F(CClientTest, DirectoryListingIsAPageWithAnUpLink) {
+  WriteFile(WebFolder() / "sub" / "f.txt", "f");
+  const std::string reply = Exchange("GET /sub/ HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(reply.rfind(ReplyHeader(200, kHtml) + "\r\n<TITLE>Directory listing of /sub</TITLE>", 0), 0u) << reply;
+  EXPECT_NE(reply.find("<A HREF=\"/\"> Up to higher level directory</A><BR>"), std::string::npos);
+  EXPECT_NE(reply.find("<A HREF=\"/sub/f.txt\">"), std::string::npos);
 }
 
 TEST_F(CClientTest, DirectoryWithDefaultPageServesThePage) {
   WriteFile(WebFolder() / "site" / "default.html", "<p>home</p>");
-  for (const char* target : {"/site", "/site/"}) {
-    const std::string reply = Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n");
-    EXPECT_EQ(reply.rfind(ReplyHeader(200, "text/html"), 0), 0u) << target;
-    EXPECT_EQ(reply.substr(reply.size() - 11), "<p>home</p>");
+  const std::string reply = Exchange("GET /site/ HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(reply.rfind(ReplyHeader(200, kHtml), 0), 0u);
+  EXPECT_EQ(reply.substr(reply.size() - 11), "<p>home</p>");
+}
+
+// A name is decoded once from the target, its query left aside; what it
+// cannot name (an encoded slash, a NUL) is a bad request; hidden files and
+// what is neither file nor folder are not there.
+TEST_F(CClientTest, TargetsAreDecodedOnceAndOnlyPlainFilesServed) {
+  WriteFile(WebFolder() / "my file.txt", "spaced");
+  WriteFile(WebFolder() / "%41.txt", "percent");
+  WriteFile(WebFolder() / ".hidden", "secret");
+  WriteFile(WebFolder() / "sub" / ".git" / "config", "secret");
+  testsupport::MakeFifo(WebFolder() / "pipe");
+  const struct {
+    const char* target;
+    const char* replyStart;
+    const char* replyEnd;
+  } cases[] = {
+      {"/my%20file.txt", "HTTP/1.0 200", "spaced"},
+      {"/my%20file.txt?x=1&y", "HTTP/1.0 200", "spaced"},
+      {"/%2541.txt", "HTTP/1.0 200", "percent"},
+      {"/sub%2Fx", "HTTP/1.0 400", "</BODY>\r\n"},
+      {"/a%00b", "HTTP/1.0 400", "</BODY>\r\n"},
+      {"/.hidden", "HTTP/1.0 404", "</BODY>\r\n"},
+      {"/sub/.git/config", "HTTP/1.0 404", "</BODY>\r\n"},
+      {"/pipe", "HTTP/1.0 404", "</BODY>\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = Exchange(std::string("GET ") + c.target + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(reply.rfind(c.replyStart, 0), 0u) << c.target << "\n" << reply;
+    EXPECT_EQ(reply.substr(reply.size() - std::string(c.replyEnd).size()), c.replyEnd) << c.target;
+  }
+  EXPECT_EQ(Exchange("GET / HTTP/1.0\r\n\r\n").find("hidden"), std::string::npos);
+}
+
+// A default page that is a link out of the web folder is refused like the
+// file it points to.
+TEST_F(CClientTest, ADefaultPageLinkedOutOfTheWebFolderIsNotServed) {
+  WriteFile(WebFolder().parent_path() / "outside.html", "secret");
+  std::filesystem::create_directories(WebFolder() / "sub");
+  std::filesystem::create_symlink(WebFolder().parent_path() / "outside.html", WebFolder() / "sub" / "default.html");
+  for (const char* target : {"/sub/", "/sub/default.html"}) {
+    EXPECT_EQ(Exchange(std::string("GET ") + target + " HTTP/1.0\r\n\r\n").find("secret"), std::string::npos)
+        << target;
   }
 }
 
 TEST_F(CClientTest, WebRootListsItselfUntilItHasADefaultPage) {
   WriteFile(WebFolder() / "a.txt", "a");
   const std::string listing = Exchange("GET / HTTP/1.0\r\n\r\n");
-  EXPECT_EQ(listing.rfind("<TITLE>Directory listing of /</TITLE>", 0), 0u);
+  EXPECT_NE(listing.find("\r\n\r\n<TITLE>Directory listing of /</TITLE>"), std::string::npos);
   EXPECT_EQ(listing.find("Up to higher level"), std::string::npos);
   EXPECT_NE(listing.find("<A HREF=\"/a.txt\">"), std::string::npos);
 
   WriteFile(WebFolder() / "default.html", "root page");
   const std::string page = Exchange("GET / HTTP/1.0\r\n\r\n");
-  EXPECT_EQ(page.rfind(ReplyHeader(200, "text/html"), 0), 0u);
+  EXPECT_EQ(page.rfind(ReplyHeader(200, kHtml), 0), 0u);
   EXPECT_EQ(page.substr(page.size() - 13), "\r\n\r\nroot page");
 }
 
@@ -177,6 +232,27 @@ TEST_F(CClientTest, RequestInSeveralPiecesIsAnsweredOnce) {
   EXPECT_EQ(reply.substr(reply.size() - 7), "\r\n\r\nabc");
 }
 
+// Clients that end lines with a bare line feed, and clients that wait for
+// "100 Continue" before their body, are served at once.
+TEST_F(CClientTest, BareLineFeedsAndExpectContinue) {
+  WriteFile(WebFolder() / "a.txt", "abc");
+  for (const char* request : {"GET /a.txt HTTP/1.0\n\n", "GET /a.txt HTTP/1.0\nHost: x\n\n", "GET /a.txt HTTP/1.0\r\n\n"}) {
+    const std::string reply = Exchange(request);
+    EXPECT_EQ(reply.substr(reply.size() - 3), "abc") << request;
+  }
+  RawConnection connection(Port());
+  ASSERT_TRUE(connection.Send("POST /searcher?q=1 HTTP/1.1\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
+  std::string interim;
+  Pump([&] {
+    interim += connection.ReadAvailable();
+    return !interim.empty();
+  });
+  EXPECT_EQ(interim, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(connection.Send("hello"));
+  EXPECT_EQ(ReadToEnd(connection), ReplyHeader(200, "text/plain; charset=utf-8") + "\r\nhandled");
+  EXPECT_EQ(dispatcher_.body, "hello");
+}
+
 TEST_F(CClientTest, BytesAfterACompleteRequestAreIgnored) {
   WriteFile(WebFolder() / "a.txt", "abc");
   WriteFile(WebFolder() / "b.txt", "def");
@@ -188,7 +264,7 @@ TEST_F(CClientTest, BytesAfterACompleteRequestAreIgnored) {
 
 TEST_F(CClientTest, QueryStringReachesTheHandlerDecoded) {
   EXPECT_EQ(Exchange("GET /searcher?SearchStr=a+b%21&x HTTP/1.0\r\n\r\n"),
-            ReplyHeader(200, "text/plain") + "\r\nhandled");
+            ReplyHeader(200, "text/plain; charset=utf-8") + "\r\nhandled");
   ASSERT_EQ(dispatcher_.targets.size(), 1u);
   EXPECT_EQ(dispatcher_.targets[0], "/searcher?SearchStr=a+b%21&x");
   EXPECT_EQ(dispatcher_.params["SEARCHSTR"], "a b!");
@@ -204,9 +280,8 @@ TEST_F(CClientTest, HandlerSeesTheBodyOfAPost) {
   EXPECT_EQ(dispatcher_.body, "hello");
 }
 
-TEST_F(CClientTest, PostNoHandlerTakesGetsThe404NamingTheLocalPath) {
-  EXPECT_EQ(Exchange("POST /upload?x=1 HTTP/1.0\r\nContent-length: 2\r\n\r\nab"),
-            CannedReply(404, WebFolder().string() + "/upload?x=1"));
+TEST_F(CClientTest, PostNoHandlerTakesGetsThe404NamingTheTarget) {
+  EXPECT_EQ(Exchange("POST /upload?x=1 HTTP/1.0\r\nContent-length: 2\r\n\r\nab"), CannedReply(404, "/upload?x=1"));
 }
 
 TEST_F(CClientTest, OversizedRequestGetsThe400PageAndIsClosed) {

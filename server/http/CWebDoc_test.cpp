@@ -40,7 +40,7 @@ TEST_F(CWebDocTest, ConnectionBeyondMaxConnectsGets503AndIsClosed) {
   ASSERT_EQ(document_->ClientCount(), 3u);
   const std::string reply = Exchange("");
   EXPECT_EQ(reply, "HTTP/1.0 503 OK\r\nDate: Tue, 14 Nov 2023 22:13:20 GMT\r\nServer: Docuvelle/1.0\r\n"
-                   "MIME-version: 1.0\r\nContent-type: text/html\r\n\r\n" + CannedPage(503, ""));
+                   "MIME-version: 1.0\r\nContent-type: text/html; charset=utf-8\r\n\r\n" + CannedPage(503, ""));
   EXPECT_EQ(document_->ClientCount(), 3u);
   EXPECT_TRUE(HasStatusLine("  Connection rejected - MaxConnects"));
   const std::string log = ClosedAccessLog();

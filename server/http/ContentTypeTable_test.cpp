@@ -9,9 +9,20 @@ TEST(ContentTypeTableTest, ExtensionsInAnyCase) {
     const char* extension;
     const char* type;
   } cases[] = {
-      {".gif", "image/gif"},  {".JPG", "image/jpeg"},      {".jpeg", "image/jpeg"},
-      {".htm", "text/html"},  {".Html", "text/html"},      {".txt", "text/plain"},
-      {".ps", "application/postscript"}, {".tif", "image/tiff"}, {".TIFF", "image/tiff"},
+      {".gif", "image/gif"},
+      {".JPG", "image/jpeg"},
+      {".png", "image/png"},
+      {".svg", "image/svg+xml"},
+      {".ico", "image/x-icon"},
+      {".htm", "text/html; charset=utf-8"},
+      {".Html", "text/html; charset=utf-8"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".json", "application/json"},
+      {".woff2", "font/woff2"},
+      {".ps", "application/postscript"},
+      {".TIFF", "image/tiff"},
       {".PDF", "application/pdf"},
   };
   for (const Case& c : cases) {

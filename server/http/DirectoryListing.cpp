@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "server/http/HtmlEscape.h"
 #include "server/http/HttpTime.h"
+#include "server/http/UrlPath.h"
 
 namespace {
 
@@ -36,17 +38,17 @@ EntryStatus StatusOf(DIR* dir, const char* name) {
   return result;
 }
 
+// The link is percent-encoded so that it opens exactly the entry; the
+// names shown are HTML-escaped, as a name may hold any byte but "/".
 std::string EntryLine(const std::string& url, const std::string& name, const EntryStatus& status) {
-  std::string line = "<A HREF=\"" + url;
-  if (url != "/") line += "/";
-  line += name;
+  std::string line = "<A HREF=\"" + EncodedPath(url == "/" ? url + name : url + "/" + name);
   line += "\"><IMG ALIGN=absbottom BORDER=0 SRC= \"";
   line += status.isDirectory ? "internal-gopher-menu\"> " : "internal-gopher-unknown\"> ";
   const std::string padding(name.size() < kNameColumn ? kNameColumn - name.size() : 0, ' ');
   // Sizes are shown whole: a file beyond 2 GiB must not show a wrapped size.
   char sizeText[32];
   std::snprintf(sizeText, sizeof sizeText, "%9lld", status.size);
-  line += name + "</A> " + padding + " " + sizeText + " bytes    " + ListingTimeText(status.modified) + "<BR>";
+  line += HtmlEscape(name) + "</A> " + padding + " " + sizeText + " bytes    " + ListingTimeText(status.modified) + "<BR>";
   return line;
 }
 
@@ -63,15 +65,17 @@ std::optional<std::string> DirectoryListing(const std::string& folder, const std
   std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
   if (!dir) return std::nullopt;
 
-  std::string page = "<TITLE>Directory listing of " + url + "</TITLE>\r\n<H1>Directory listing of " + url +
+  const std::string shown = HtmlEscape(url);
+  std::string page = "<TITLE>Directory listing of " + shown + "</TITLE>\r\n<H1>Directory listing of " + shown +
                      "</H1><PRE>";
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == ".") continue;
     if (name.compare(0, 2, "..") == 0) {
-      if (url != "/") page += "<A HREF=\"" + ParentUrl(url) + "\"> Up to higher level directory</A><BR>";
+      if (url != "/") page += "<A HREF=\"" + EncodedPath(ParentUrl(url)) + "\"> Up to higher level directory</A><BR>";
       continue;
     }
+    if (name.front() == '.') continue;  // hidden files are not served, so not listed
     page += EntryLine(url, name, StatusOf(dir.get(), entry->d_name));
   }
   page += "</PRE>\r\n";

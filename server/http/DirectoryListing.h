@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
-// folder: the folder's path; url: the request target that named it ("/"
-// for the web folder itself). None when the folder cannot be listed.
+// folder: the folder's path; url: the decoded path of the request target
+// that named it ("/" for the web folder itself), without its closing
+// slash. Hidden entries (names beginning with ".") are left out. None when
+// the folder cannot be listed.
 std::optional<std::string> DirectoryListing(const std::string& folder, const std::string& url);
 
 // The link target one level up from url: its text before its last slash

@@ -52,6 +52,25 @@ TEST(DirectoryListingTest, RootHasNoUpLinkAndNoDoubledSlash) {
   EXPECT_NE(page->find("<A HREF=\"/a.txt\">"), std::string::npos);
 }
 
+// Any byte but "/" may be in a name: links open exactly that entry, and
+// nothing in a name or the path becomes markup. Hidden entries stay hidden.
+TEST(DirectoryListingTest, NamesAreEncodedInLinksEscapedInTextAndHiddenOnesLeftOut) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir.Path() / "my file.txt", "a");
+  testsupport::WriteFile(dir.Path() / "<b>x&y.txt", "b");
+  testsupport::WriteFile(dir.Path() / ".secret", "c");
+  auto page = DirectoryListing(dir.Path().string() + "/", "/s\"p <i>");
+  ASSERT_TRUE(page.has_value());
+  EXPECT_NE(page->find("HREF=\"/s%22p%20%3Ci%3E/my%20file.txt\""), std::string::npos) << *page;
+  EXPECT_NE(page->find("> my file.txt</A>"), std::string::npos);
+  EXPECT_NE(page->find("HREF=\"/s%22p%20%3Ci%3E/%3Cb%3Ex%26y.txt\""), std::string::npos);
+  EXPECT_NE(page->find("> &lt;b&gt;x&amp;y.txt</A>"), std::string::npos);
+  EXPECT_NE(page->find("Directory listing of /s&quot;p &lt;i&gt;</TITLE>"), std::string::npos);
+  EXPECT_EQ(page->find("secret"), std::string::npos);
+  EXPECT_EQ(page->find("<b>"), std::string::npos);
+  EXPECT_EQ(page->find("<i>"), std::string::npos);
+}
+
 TEST(DirectoryListingTest, UnlistableFolderGivesNone) {
   testsupport::TempDir dir;
   EXPECT_FALSE(DirectoryListing((dir.Path() / "missing/").string(), "/missing").has_value());

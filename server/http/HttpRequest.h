@@ -28,8 +28,10 @@ class HttpRequest {
   // Sends the text completely.
   virtual bool SendData(std::string_view text) = 0;
   virtual bool SendOK() = 0;
-  // A complete reply with the content of a file.
-  virtual bool SendFile(const std::string& path) = 0;
+  // A complete reply with the content of a file; with an inline name the
+  // browser shows it under that name ("Content-Disposition: inline") and
+  // saves it so.
+  virtual bool SendFile(const std::string& path, const std::string& inlineName = std::string()) = 0;
 
   // For a reply that comes later (a conversion running elsewhere): the
   // handler returns at once and the connection stays open. Calling the

@@ -13,7 +13,24 @@
 
 namespace {
 
-constexpr std::string_view kHeadersEnd = "\r\n\r\n";
+// The blank line that ends the headers: "\r\n\r\n", or the bare line feeds
+// that some clients send ("\n\n", also mixed with "\r\n").
+struct HeadersEnd {
+  std::size_t at;     // where the line end before the blank line begins
+  std::size_t after;  // the first byte after the blank line
+};
+
+std::optional<HeadersEnd> FindHeadersEnd(std::string_view text, std::size_t from) {
+  for (std::size_t i = text.find('\n', from); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    const std::size_t at = i > 0 && text[i - 1] == '\r' ? i - 1 : i;
+    if (i + 1 < text.size() && text[i + 1] == '\n') return HeadersEnd{at, i + 2};
+    if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n') return HeadersEnd{at, i + 3};
+  }
+  return std::nullopt;
+}
+
+// The bytes before the search position that may begin a blank line.
+constexpr std::size_t kHeadersEndKept = 3;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
@@ -50,6 +67,21 @@ std::optional<int> ContentLengthValue(std::string_view token) {
     if (value > INT_MAX) return std::nullopt;
   }
   return static_cast<int>(value);
+}
+
+// True when a header line is "Expect: 100-continue" (any letter case): the
+// client waits for an interim answer before it sends the body.
+bool AsksToContinue(std::string_view headers) {
+  constexpr std::string_view kName = "\nexpect:";
+  for (std::size_t at = 0; at + kName.size() <= headers.size(); ++at) {
+    if (::strncasecmp(headers.data() + at, kName.data(), kName.size()) != 0) continue;
+    std::size_t value = at + kName.size();
+    while (value < headers.size() && (headers[value] == ' ' || headers[value] == '\t')) ++value;
+    constexpr std::string_view kContinue = "100-continue";
+    return headers.size() - value >= kContinue.size() &&
+           ::strncasecmp(headers.data() + value, kContinue.data(), kContinue.size()) == 0;
+  }
+  return false;
 }
 
 }  // namespace
@@ -93,22 +125,23 @@ RequestReader::Progress RequestReader::Examine() {
   // the blank line) are searched, so a request trickling in byte by byte
   // costs linear, not quadratic, time.
   std::string_view received(buffer_.data(), received_);
-  const std::size_t headersEnd = received.find(kHeadersEnd, headersSearchFrom_);
-  if (headersEnd == std::string_view::npos) {
+  const std::optional<HeadersEnd> headersEnd = FindHeadersEnd(received, headersSearchFrom_);
+  if (!headersEnd) {
     if (received_ > headerLimit_) return Progress::kTooLarge;
-    const std::size_t kept = kHeadersEnd.size() - 1;
-    headersSearchFrom_ = received_ > kept ? received_ - kept : 0;
+    headersSearchFrom_ = received_ > kHeadersEndKept ? received_ - kHeadersEndKept : 0;
     return Progress::kIncomplete;
   }
-  if (headersEnd > headerLimit_) return Progress::kTooLarge;
+  if (headersEnd->at > headerLimit_) return Progress::kTooLarge;
   headersEndKnown_ = true;
-  headersEndOffset_ = headersEnd;
+  headersEndOffset_ = headersEnd->at;
+  headersAfterOffset_ = headersEnd->after;
+  expectsContinue_ = AsksToContinue(received.substr(0, headersEnd->at));
   return ScanHeaders();
 }
 
 bool RequestReader::EndsAtLastByte() const {
   if (!headersEndKnown_) return false;
-  if (contentLength_ < 0) return headersEndOffset_ + kHeadersEnd.size() == received_;
+  if (contentLength_ < 0) return headersAfterOffset_ == received_;
   return bodyOffset_ + static_cast<std::size_t>(contentLength_) == received_;
 }
 
@@ -149,7 +182,7 @@ RequestReader::Progress RequestReader::ScanHeaders() {
       auto length = ContentLengthValue(*value);
       if (!length) return Progress::kComplete;
       contentLength_ = *length;
-      bodyOffset_ = headersEndOffset_ + kHeadersEnd.size();
+      bodyOffset_ = headersAfterOffset_;
       return BodyProgress();
     }
     token = tokens.Next();

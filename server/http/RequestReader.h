@@ -1,7 +1,9 @@
 // Collects the bytes of one request as they arrive and decides when the
-// request is complete: at the blank line after the headers, or, with a
-// Content-length, when that many body bytes have arrived. It reads only
-// what the server needs: method, target, Basic credentials, Content-length.
+// request is complete: at the blank line after the headers (lines may end
+// with a bare line feed), or, with a Content-length, when that many body
+// bytes have arrived. It reads only what the server needs: method, target,
+// Basic credentials, Content-length, and whether the client waits for
+// "100 Continue".
 #pragma once
 
 #include <cstddef>
@@ -46,6 +48,8 @@ class RequestReader {
   const std::string& User() const { return user_; }
   const std::string& Password() const { return password_; }
   int ContentLength() const { return contentLength_; }
+  // True once the headers are in and ask for "100 Continue" before the body.
+  bool ExpectsContinue() const { return expectsContinue_; }
   // True when the complete request ended with the last byte received:
   // nothing beyond it has arrived.
   bool EndsAtLastByte() const;
@@ -64,6 +68,8 @@ class RequestReader {
   std::size_t received_ = 0;
   bool headersEndKnown_ = false;
   std::size_t headersEndOffset_ = 0;
+  std::size_t headersAfterOffset_ = 0;  // the first byte after the blank line
+  bool expectsContinue_ = false;
   std::size_t headersSearchFrom_ = 0;  // where the next search for the blank line starts
   std::size_t bodyOffset_ = 0;
   bool requestLineSeen_ = false;

@@ -31,8 +31,9 @@ TEST(RequestReaderTest, CompleteOnceTheBlankLineArrivesWhereverThePiecesSplit) {
 TEST(RequestReaderTest, CompleteAtTheLastByteWhenTheRequestTricklesIn) {
   // Blank lines that begin right after a lone CR or LF must not be missed
   // nor found early when every byte arrives on its own.
-  for (const std::string request : {"GET /t HTTP/1.0\r\nA: \r\r\n\n\r\n\r\n",
-                                    "GET /t HTTP/1.0\r\n\r\n", "\r\n\r\n"}) {
+  // Lines may also end with a bare line feed.
+  for (const std::string request : {"GET /t HTTP/1.0\r\nA: \r\r\nB: \r\r\n\r\n", "GET /t HTTP/1.0\r\n\r\n", "\r\n\r\n",
+                                    "GET /t HTTP/1.0\nA: b\n\n", "GET /t HTTP/1.0\r\nA: b\n\r\n", "\n\n"}) {
     RequestReader reader;
     for (std::size_t i = 0; i + 1 < request.size(); ++i) {
       ASSERT_EQ(Feed(reader, request.substr(i, 1)), Progress::kIncomplete) << i << " of " << request;

@@ -132,7 +132,7 @@ bool HttpRequestSearchHandler::viewDocument(HttpRequest& request) {
   }
   if (plan->device == "ps") {
     // The stored file is sent as it is, and never removed.
-    if (request.SendFile(*documentPath)) return true;
+    if (request.SendFile(*documentPath, plan->outputName)) return true;
     LogMessage(0, "HttpRequestSearchHandler::viewDocument() -SendFile %s failed.", documentPath->c_str());
     return false;
   }
@@ -141,11 +141,11 @@ bool HttpRequestSearchHandler::viewDocument(HttpRequest& request) {
   const HttpRequest::Continuation finishReply = request.Defer();
   const std::string id = target->idText;
   const std::string document = *documentPath;
-  const std::string device = plan->device;
-  const bool started = converter_->Start(document, device, plan->outputName,
-                                         [finishReply, id, document, device](bool converted, const std::string& output) {
+  const ViewPlan view = *plan;
+  const bool started = converter_->Start(document, view.device, view.outputName,
+                                         [finishReply, id, document, view](bool converted, const std::string& output) {
                                            finishReply([&](HttpRequest& later) {
-                                             SendConverted(later, converted, id, document, output, device);
+                                             SendConverted(later, converted, id, document, output, view);
                                            });
                                          });
   if (!started) finishReply([](HttpRequest& later) { later.SendCannedMsg(503); });
@@ -154,13 +154,13 @@ bool HttpRequestSearchHandler::viewDocument(HttpRequest& request) {
 
 void HttpRequestSearchHandler::SendConverted(HttpRequest& request, bool converted, const std::string& idText,
                                              const std::string& documentPath, const std::string& outputPath,
-                                             const std::string& device) {
+                                             const ViewPlan& view) {
   if (!converted) {
     LogMessage(0, "Failed request to view document %s", idText.c_str());
   } else {
     LogMessage(3, "Postscript file %s converted to %s format %s.", documentPath.c_str(), outputPath.c_str(),
-               device.c_str());
-    if (request.SendFile(outputPath)) return;
+               view.device.c_str());
+    if (request.SendFile(outputPath, view.outputName)) return;
     LogMessage(0, "HttpRequestSearchHandler::viewDocument() -SendFile %s failed.", outputPath.c_str());
   }
   LogMessage(1, "HttpRequestSearchHandler::HandleRequest - insufficient parameters to search or view documents");

@@ -13,6 +13,7 @@
 #include "server/search/ConversionRunner.h"
 #include "server/search/SearchQuery.h"
 #include "server/search/SearchSources.h"
+#include "server/search/ViewConverter.h"
 #include "server/stores/WordEntry.h"
 
 class HttpRequestSearchHandler : public HttpRequestHandler {
@@ -48,7 +49,7 @@ class HttpRequestSearchHandler : public HttpRequestHandler {
   // The reply once the conversion has ended: the converted file, or the
   // canned 400 page.
   static void SendConverted(HttpRequest& request, bool converted, const std::string& idText,
-                            const std::string& documentPath, const std::string& outputPath, const std::string& device);
+                            const std::string& documentPath, const std::string& outputPath, const ViewPlan& view);
   // Sends the page header and ends the header block; false (logged) when
   // either fails.
   bool sendPageHeader(HttpRequest& request);

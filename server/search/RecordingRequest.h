@@ -45,8 +45,9 @@ class RecordingRequest final : public HttpRequest {
   Continuation Defer() override {
     return [this](const Finish& finish) { finish(*this); };
   }
-  bool SendFile(const std::string& path) override {
+  bool SendFile(const std::string& path, const std::string& inlineName = std::string()) override {
     sentFiles.push_back(path);
+    inlineNames.push_back(inlineName);
     sentContents.push_back(testsupport::ReadFile(path));
     return fileSucceeds;
   }
@@ -66,6 +67,7 @@ class RecordingRequest final : public HttpRequest {
   std::vector<std::string> data;
   std::vector<int> cannedCodes;
   std::vector<std::string> sentFiles;
+  std::vector<std::string> inlineNames;
   std::vector<std::string> sentContents;  // the file's bytes when it was sent
 
  private:

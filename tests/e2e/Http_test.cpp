@@ -124,9 +124,9 @@ TEST_F(HttpTest, LargeFileArrivesWholeThroughCurlAndIsLoggedWithItsSize) {
 TEST_F(HttpTest, MissingFileGetsThe404PageAndTwoAccessLogLines) {
   const std::string reply = Get("/missing.html");
   EXPECT_EQ(reply.rfind("HTTP/1.0 404 OK\r\n", 0), 0u) << reply;
-  EXPECT_NE(reply.find("\r\nContent-type: text/html\r\n\r\n<HEAD><TITLE>404 Not Found</TITLE></HEAD>\n"
-                       "<BODY><H1>404 Not Found</H1>\nThe requested URL <" + WebPath("missing.html") +
-                       "> was not found on this server.<BR>\n</BODY>\r\n"),
+  EXPECT_NE(reply.find("\r\nContent-type: text/html; charset=utf-8\r\n\r\n<HEAD><TITLE>404 Not Found</TITLE></HEAD>\n"
+                       "<BODY><H1>404 Not Found</H1>\nThe requested URL </missing.html> was not found on this "
+                       "server.<BR>\n</BODY>\r\n"),
             std::string::npos)
       << reply;
   const auto lines = StopAndReadAccessLog();
@@ -135,17 +135,11 @@ TEST_F(HttpTest, MissingFileGetsThe404PageAndTwoAccessLogLines) {
   EXPECT_NE(lines[0].find("\"" + WebPath("missing.html") + "\" 404 0"), std::string::npos) << lines[0];
 }
 
-TEST_F(HttpTest, HeadGets405) {
-  const std::string reply = RawHttp(sandbox_.Port(), "HEAD /a.txt HTTP/1.0\r\n\r\n");
-  EXPECT_EQ(reply.rfind("HTTP/1.0 405 OK\r\n", 0), 0u) << reply;
-  EXPECT_NE(reply.find("The requested method </a.txt> is not supported on this server."), std::string::npos);
-}
-
 TEST_F(HttpTest, PathsOutsideTheWebFolderOrNamingTheConfigurationGetTheBare401) {
   WriteFile(sandbox_.MainFolder() / "x.txt", "outside");
   WriteFile(sandbox_.WebFolder() / "config.cfg", "secret");
   WriteFile(sandbox_.WebFolder() / "d" / "config.cfg" / "f.txt", "secret");
-  for (const char* target : {"/../x.txt", "/config.cfg", "/d/config.cfg/f.txt"}) {
+  for (const char* target : {"/../x.txt", "/../nothing.txt", "/config.cfg", "/d/config.cfg/f.txt"}) {
     EXPECT_EQ(Get(target), "HTTP/1.0 401 Unauthorized\r\n\r\n") << target;
   }
 }
@@ -154,7 +148,9 @@ TEST_F(HttpTest, DirectoryListingAndADirectoryWithItsDefaultPage) {
   WriteFile(sandbox_.WebFolder() / "sub" / "notes.txt", "n");
   WriteFile(sandbox_.WebFolder() / "site" / "default.html", "<p>site</p>");
 
-  const std::string listing = Get("/sub");
+  const std::string fullListing = Get("/sub/");
+  EXPECT_EQ(fullListing.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << fullListing;
+  const std::string listing = fullListing.substr(fullListing.find("\r\n\r\n") + 4);
   EXPECT_EQ(listing.rfind("<TITLE>Directory listing of /sub</TITLE>\r\n<H1>Directory listing of /sub</H1><PRE>", 0),
             0u)
       << listing;
@@ -164,12 +160,10 @@ TEST_F(HttpTest, DirectoryListingAndADirectoryWithItsDefaultPage) {
             std::string::npos);
   EXPECT_EQ(listing.substr(listing.size() - 8), "</PRE>\r\n");
 
-  for (const char* target : {"/site", "/site/"}) {
-    const std::string page = Get(target);
-    EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << target;
-    EXPECT_NE(page.find("Content-type: text/html\r\n"), std::string::npos);
-    EXPECT_EQ(page.substr(page.size() - 15), "\r\n\r\n<p>site</p>");
-  }
+  const std::string page = Get("/site/");
+  EXPECT_EQ(page.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  EXPECT_NE(page.find("Content-type: text/html; charset=utf-8\r\n"), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 15), "\r\n\r\n<p>site</p>");
 }
 
 TEST_F(HttpTest, RequestSplitIntoPiecesIsAnsweredOnce) {
@@ -222,9 +216,56 @@ TEST_F(HttpTest, CurlSeesTheReplyHeaders) {
   const std::string head = ReadFile(headers);
   EXPECT_EQ(head.rfind("HTTP/1.0 200 OK\r\n", 0), 0u) << head;
   EXPECT_NE(head.find("Server: Docuvelle/1.0\r\n"), std::string::npos);
-  EXPECT_NE(head.find("Content-type: text/plain\r\n"), std::string::npos);
+  EXPECT_NE(head.find("Content-type: text/plain; charset=utf-8\r\n"), std::string::npos);
   EXPECT_NE(head.find("Content-length: 3\r\n"), std::string::npos);
   EXPECT_EQ(ReadFile(body), "abc");
+}
+
+// Every kind of target gets a reply that curl takes as valid HTTP, for GET
+// and for a HEAD probe, with the status it should have and, for HEAD, no body.
+TEST_F(HttpTest, CurlAndHeadProbesGetValidRepliesForEveryKindOfTarget) {
+  WriteFile(sandbox_.WebFolder() / "sub" / "notes.txt", "n");
+  WriteFile(sandbox_.WebFolder() / "site" / "default.html", "<p>site</p>");
+  WriteFile(sandbox_.WebFolder() / "my file.txt", "spaced");
+  WriteFile(sandbox_.MainFolder() / "x.txt", "outside");
+  WriteFile(sandbox_.DataFolder() / "1.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (x) show showpage\n");
+  const struct {
+    const char* target;
+    const char* status;
+  } cases[] = {
+      {"/a.txt", "200"},         {"/sub/", "200"},          {"/sub", "301"},
+      {"/site/", "200"},         {"/my%20file.txt", "200"}, {"/missing", "404"},
+      {"/../x.txt", "401"},      {"/sub%2Fnotes.txt", "400"}, {"/searcher?start=1", "200"},
+      {"/searcher?searchStr=x", "200"}, {"/searcher_1.pdfwrite", "200"}, {"/searcher_99.pdfwrite", "400"},
+  };
+  for (const auto& c : cases) {
+    for (const bool head : {false, true}) {
+      const fs::path body = sandbox_.Root() / "body";
+      std::vector<std::string> args{"-s", "--path-as-is", "-o", body.string(), "-w", "%{http_code}"};
+      if (head) args.push_back("-I");
+      args.push_back(Url(c.target));
+      Process curl("/usr/bin/curl", args, sandbox_.Root(), {});
+      EXPECT_EQ(curl.Wait(), 0) << c.target << (head ? " HEAD" : " GET");
+      EXPECT_EQ(curl.Stdout(), c.status) << c.target << (head ? " HEAD" : " GET");
+      if (head) {
+        EXPECT_EQ(ReadFile(body).find("\r\n\r\n"), ReadFile(body).size() - 4) << c.target;
+      }
+    }
+  }
+  // Followed, the folder's redirect ends at its listing.
+  ASSERT_EQ(Curl({"-s", "-L", "-o", (sandbox_.Root() / "listing").string(), Url("/sub")}), 0);
+  EXPECT_NE(ReadFile(sandbox_.Root() / "listing").find("Directory listing of /sub"), std::string::npos);
+}
+
+// A view is offered under the document's own name, not the request's.
+TEST_F(HttpTest, ViewsAreNamedAfterTheirDocument) {
+  WriteFile(sandbox_.DataFolder() / "7.ps", "%!PS\n/Helvetica findfont 20 scalefont setfont 72 700 moveto (x) show showpage\n");
+  for (const auto& [target, name] : {std::pair<std::string, std::string>{"/searcher_7.pdfwrite", "7.pdf"},
+                                     {"/searcher_7.tiffg4", "7.tif"}, {"/searcher_7.ps", "7.ps"}}) {
+    const std::string reply = RawHttp(sandbox_.Port(), "GET " + target + " HTTP/1.0\r\n\r\n", std::chrono::seconds(30));
+    EXPECT_NE(reply.find("\r\nContent-Disposition: inline; filename=\"" + name + "\"\r\n"), std::string::npos)
+        << target << "\n" << reply.substr(0, 300);
+  }
 }
 
 TEST_F(HttpTest, HangupReopensTheAccessLogAndKeepsEarlierLines) {

@@ -100,7 +100,7 @@ class SearchTest : public ::testing::Test {
 TEST_F(SearchTest, TheFormComesFromTheTemplateWithoutMarkers) {
   const Reply reply = Get("/searcher?start=1");
   EXPECT_EQ(reply.head.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
-  EXPECT_NE(reply.head.find("Content-type: text/html\r\n"), std::string::npos);
+  EXPECT_NE(reply.head.find("Content-type: text/html; charset=utf-8\r\n"), std::string::npos);
   std::string form = ReadFile(sandbox_.WebFolder() / "searchForm.htm");
   for (const std::string marker : {"%%header", "%%results"}) form.erase(form.find(marker), marker.size());
   EXPECT_EQ(reply.body, form);
