@@ -384,7 +384,6 @@ void CClient::RefuseAccess() {
 }
 
 void CClient::Redirect(const std::string& location) {
-  accessRecord_.status = 301;
   SendReplyHeader(301, ".html");
   SendData("Location: " + location + "\r\n\r\n");
   SendData("<A HREF=\"" + HtmlEscape(location) + "\">" + HtmlEscape(location) + "</A>\r\n");
@@ -448,7 +447,9 @@ std::string_view CClient::HeaderPart(std::string_view text) {
 bool CClient::SendOK() { return SendData("HTTP/1.0 200 OK\r\n"); }
 
 bool CClient::SendReplyHeader(int code, const std::string& extension) {
-  // The reason phrase is "OK" whatever the code.
+  // The reason phrase is "OK" whatever the code. The access log records
+  // the status that went out.
+  accessRecord_.status = code;
   if (!SendData("HTTP/1.0 " + std::to_string(code) + " OK\r\n")) return false;
   SendData("Date: " + HttpDateText(owner_->Now()) + " GMT\r\n");
   SendData("Server: Docuvelle/1.0\r\n");

@@ -130,6 +130,10 @@ TEST_F(CClientTest, RefusedPathsGetTheBare401) {
   }
   // Whether a path outside exists is not told: it is refused all the same.
   EXPECT_EQ(Exchange("GET /../missing.txt HTTP/1.0\r\n\r\n"), "HTTP/1.0 401 Unauthorized\r\n\r\n");
+  // The access log records what was sent.
+  const std::string log = ClosedAccessLog();
+  EXPECT_EQ(CountOccurrences(log, "\" 401 0\n"), 6) << log;
+  EXPECT_EQ(CountOccurrences(log, "\" 200 "), 0) << log;
 }
 
 TEST_F(CClientTest, AFolderWithoutItsSlashIsRedirected) {
