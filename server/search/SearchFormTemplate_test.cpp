@@ -89,6 +89,10 @@ TEST(SearchFormTemplateTest, TheQueryIsWrittenBackIntoItsFields) {
   }
 }
 
+TEST(SearchFormTemplateTest, DeclaresUtf8) {
+  EXPECT_NE(Template().find("<meta charset=\"utf-8\">"), std::string::npos);
+}
+
 // On the shipped template too, a hostile search text ends up whole in the
 // field's value; the summary and the results fill their own sections.
 class ShippedTemplateHostileTextTest : public ::testing::TestWithParam<HostileSearchText> {};
