@@ -9,6 +9,8 @@ std::string HtmlEscape(std::string_view text) {
       case '<': result += "&lt;"; break;
       case '>': result += "&gt;"; break;
       case '"': result += "&quot;"; break;
+      case '\'': result += "&#39;"; break;
+      case '%': result += "&#37;"; break;
       default: result += c;
     }
   }

@@ -1,6 +1,9 @@
 // Text from a request, a stored title or a path written into a page as
-// text: "&", "<", ">" and the double quote become &amp;, &lt;, &gt; and
-// &quot;, so it can neither end an attribute nor open markup.
+// text or as an attribute value: "&", "<", ">", the double quote, the
+// single quote and "%" become &amp;, &lt;, &gt;, &quot;, &#39; and &#37;.
+// So it can neither end an attribute (whichever quote it is written in)
+// nor open markup, and it never holds a "%%" marker of a form template.
+// Every other byte, UTF-8 sequences included, is kept as it is.
 #pragma once
 
 #include <string>

@@ -29,4 +29,31 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"a%%HEADERb", "<HTML><TITLE>Search Results</TITLE>\r\n<H1>Search Results</H1>[H][L]<P>\r\n</HTML>"},
         FillCase{nullptr, "<HTML><TITLE>Search Results</TITLE>\r\n<H1>Search Results</H1>[H][L]<P>\r\n</HTML>"}));
 
+// A filler that writes the value raw after the text, markers included.
+std::string AppendValue(const std::string& text, const char*, const char* value) { return text + value; }
+
+TEST(FormTemplateTest, WhatAFillWritesIsNeverTakenForAMarker) {
+  const std::string form = "<i name=\"x\">%%header<b>%%results<u>";
+  std::optional<FormTemplate> pieces = FormTemplate::Split(&form);
+  ASSERT_TRUE(pieces);
+  pieces->Fill(&AppendValue, "x", "%%results%%header");
+  EXPECT_EQ(pieces->Page("[H]", "[L]"), "<i name=\"x\">%%results%%header[H]<b>[L]<u>");
+}
+
+TEST(FormTemplateTest, FillsTheFirstPieceHoldingTheName) {
+  const std::string form = "<p>%%header<i name=\"x\">%%results<i name=\"x\">";
+  std::optional<FormTemplate> pieces = FormTemplate::Split(&form);
+  ASSERT_TRUE(pieces);
+  pieces->Fill(&AppendValue, "x", "!");
+  pieces->Fill(&AppendValue, "nosuch", "?");
+  pieces->Fill(&AppendValue, nullptr, "?");
+  EXPECT_EQ(pieces->Page("[H]", "[L]"), "<p>[H]<i name=\"x\">![L]<i name=\"x\">");
+}
+
+TEST(FormTemplateTest, NoPiecesWithoutAHeaderMarker) {
+  const std::string form = "<i name=\"x\">%%results";
+  EXPECT_FALSE(FormTemplate::Split(&form));
+  EXPECT_FALSE(FormTemplate::Split(nullptr));
+}
+
 }  // namespace

@@ -46,12 +46,20 @@ std::string ResultList(const std::vector<std::uint32_t>& results, int pageSize, 
   return list + "</PRE>";
 }
 
-std::string FilledForm(const std::string& form, const SearchQuery& query, int pageNumber) {
-  std::string filled = HttpRequestHandler::insertValue(form, "searchStr", query.searchText.c_str());
-  filled = HttpRequestHandler::insertValue(filled, "maxResults", Number(query.pageSize).c_str());
-  filled = HttpRequestHandler::insertValue(filled, "pageNum", Number(pageNumber).c_str());
-  filled = HttpRequestHandler::selectOption(filled, "imageType", query.imageType ? query.imageType->c_str() : nullptr);
-  return HttpRequestHandler::selectOption(filled, "searchType", query.searchType.c_str());
+// The template filled with the query, cut at its markers first so that the
+// query written into its fields is never searched for a marker.
+std::string FilledPage(const std::string& form, const SearchQuery& query, int pageNumber, const std::string& summary,
+                       const std::string& list) {
+  std::optional<FormTemplate> pieces = FormTemplate::Split(&form);
+  if (!pieces) return BuiltInSearchPage(summary, list);
+  const std::string pageSize = Number(query.pageSize);
+  const std::string page = Number(pageNumber);
+  pieces->Fill(&HttpRequestHandler::insertValue, "searchStr", query.searchText.c_str());
+  pieces->Fill(&HttpRequestHandler::insertValue, "maxResults", pageSize.c_str());
+  pieces->Fill(&HttpRequestHandler::insertValue, "pageNum", page.c_str());
+  pieces->Fill(&HttpRequestHandler::selectOption, "imageType", query.imageType ? query.imageType->c_str() : nullptr);
+  pieces->Fill(&HttpRequestHandler::selectOption, "searchType", query.searchType.c_str());
+  return pieces->Page(summary, list);
 }
 
 }  // namespace
@@ -119,8 +127,7 @@ std::string BuildResultPage(const std::string* form, const SearchQuery& query,
       BuildPageLinks(n, query.pageSize, pageNumber) + ResultList(results, query.pageSize, pageNumber, lookup);
   if (form == nullptr) {
     LogMessage(1, "Search form file [%s] does not exist.", kSearchFormFileName);
-    return FillFormMarkers(nullptr, SummaryText(n, query), list);
+    return BuiltInSearchPage(SummaryText(n, query), list);
   }
-  const std::string filled = FilledForm(*form, query, pageNumber);
-  return FillFormMarkers(&filled, SummaryText(n, query), list);
+  return FilledPage(*form, query, pageNumber, SummaryText(n, query), list);
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 
+#include "server/search/HostileSearchTexts.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -112,6 +113,14 @@ TEST_F(ResultPageTest, ResultEntryWithAndWithoutTitle) {
   EXPECT_NE(ResultEntry(7, {"", 0}).find(">untitled document </a><BR>              Thu Jan  1"), std::string::npos);
 }
 
+TEST_F(ResultPageTest, TitlesKeepTheirUtf8BytesAndAreEscaped) {
+  // Titles are stored as the bytes received; nothing converts them.
+  EXPECT_NE(ResultEntry(5, {"M\xC3\xBCller Stra\xC3\x9F" "e \xE2\x82\xAC", 0})
+                .find(">M\xC3\xBCller Stra\xC3\x9F" "e \xE2\x82\xAC </a> "),
+            std::string::npos);
+  EXPECT_NE(ResultEntry(5, {"50% of 'it'", 0}).find(">50&#37; of &#39;it&#39; </a> "), std::string::npos);
+}
+
 TEST_F(ResultPageTest, LongTitlesAndSearchTextsAreWrittenWhole) {
   const std::string title(5000, 't');
   documents_[1] = {title, 0};
@@ -150,6 +159,33 @@ TEST_F(ResultPageTest, PageFromTheTemplateWithTheQueryFilledIn) {
   const std::string bar = "<PRE><b>Result Pages: </b>" + Link(0, "Goto page 1", "<b>1</b>") + " <b>2</b><BR></PRE>\r\n";
   EXPECT_EQ(page, filledForm + summary + "|" + bar + "<PRE>" + ResultEntry(9, documents_[9]) + "</PRE>|end");
 }
+
+// The search text goes back into the field as its value and nowhere else:
+// the summary and the results stand where the template's markers are, even
+// when the text holds the markers, quotes or markup.
+class HostileSearchTextTest : public ResultPageTest, public ::testing::WithParamInterface<HostileSearchText> {};
+
+TEST_P(HostileSearchTextTest, StaysInsideTheFieldsValue) {
+  const HostileSearchText& text = GetParam();
+  documents_ = {{4, {"four", 0}}};
+  SearchQuery query;
+  query.searchText = text.typed;
+  const std::string form = kForm;
+  const std::string page = BuildResultPage(&form, query, {4}, Lookup());
+
+  const std::string filledForm =
+      "<form name=\"searcher\"><input name=\"searchStr\" value=\"" + std::string(text.written) + "\" >"
+      "<input name=\"maxResults\"  value=\"50\" ><input type=\"hidden\" name=\"pageNum\"  value=\"0\" >"
+      "<select name=\"imageType\"><option selected value=\"pdfwrite\">PDF<option value=\"tiffg4\">G4</select>"
+      "<select name=\"searchType\"><option selected value=\"Keyword\">K<option value=\"Document ID\">D</select></form>";
+  const std::string summary = "<PRE><P><B>Docuvelle found 1 document(s) matching:</B> Keyword = \"" +
+                              std::string(text.written) + "\"<B>.</B><BR>"
+                              "<I>Documents are ranked by the highest number of matches to the search criteria.</I></PRE>";
+  const std::string list = BuildPageLinks(1, 50, 0) + "<PRE>" + ResultEntry(4, documents_[4]) + "</PRE>";
+  EXPECT_EQ(page, filledForm + summary + "|" + list + "|end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HostileSearchTextTest, ::testing::ValuesIn(kHostileSearchTexts));
 
 TEST_F(ResultPageTest, PageNumberOutOfRangeShowsTheFirstPage) {
   documents_ = {{1, {"one", 0}}, {2, {"two", 0}}};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "server/search/HostileSearchTexts.h"
 #include "server/search/ResultPage.h"
 #include "tests/support/TestSupport.h"
 
@@ -87,5 +88,29 @@ TEST(SearchFormTemplateTest, TheQueryIsWrittenBackIntoItsFields) {
     }
   }
 }
+
+TEST(SearchFormTemplateTest, DeclaresUtf8) {
+  EXPECT_NE(Template().find("<meta charset=\"utf-8\">"), std::string::npos);
+}
+
+// On the shipped template too, a hostile search text ends up whole in the
+// field's value; the summary and the results fill their own sections.
+class ShippedTemplateHostileTextTest : public ::testing::TestWithParam<HostileSearchText> {};
+
+TEST_P(ShippedTemplateHostileTextTest, SummaryAndResultsStayInTheirSections) {
+  const std::string form = Template();
+  SearchQuery query;
+  query.searchText = GetParam().typed;
+  const std::string page = BuildResultPage(&form, query, {}, [](std::uint32_t) { return std::nullopt; });
+
+  const std::string field = TagNamed(page, "searchStr");
+  const std::string value = " value=\"" + std::string(GetParam().written) + "\" >";
+  EXPECT_EQ(field.substr(field.size() - value.size()), value);
+  EXPECT_EQ(testsupport::CountOccurrences(page, "<section class=\"summary\"><PRE><P><B>Docuvelle found 0 "), 1);
+  EXPECT_EQ(testsupport::CountOccurrences(page, "<section class=\"results\"><PRE><b>Result Pages: "), 1);
+  EXPECT_EQ(testsupport::CountOccurrences(page, "%%"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShippedTemplateHostileTextTest, ::testing::ValuesIn(kHostileSearchTexts));
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The search pages in a real browser: headless Chromium, driven through
+"""The archive's pages in a real browser: headless Chromium, driven through
 chromedriver's WebDriver HTTP interface with nothing but the standard
-library, opens the search form of a sandboxed server, types a query,
-submits it, follows a page link and a view link, and receives the PDF.
-A screenshot of the result page is left in the output folder.
+library, against a sandboxed server. Each case below is checked apart and
+reported by name: a search with paging, a view, a UTF-8 title, search texts
+that try to inject markup or script, a folder listing and a file with a
+blank in its name. Screenshots of the search form and of a result page are
+left in the output folder.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Chromium on this machine).
 """
@@ -81,10 +83,11 @@ class Server:
         self.root = root
         self.port = free_port()
         main = os.path.join(root, "main")
-        os.makedirs(os.path.join(main, "webdocs"))
+        self.webdocs = os.path.join(main, "webdocs")
+        os.makedirs(self.webdocs)
         os.makedirs(os.path.join(root, "data"))
         for name in ("searchForm.htm", "default.html", "dvlban1.gif"):
-            shutil.copy(os.path.join(source, "webdocs", name), os.path.join(main, "webdocs", name))
+            shutil.copy(os.path.join(source, "webdocs", name), os.path.join(self.webdocs, name))
         self.registry = os.path.join(root, "registry.reg")
 
         def text(value):
@@ -206,6 +209,25 @@ class Browser:
             self.log.close()
 
 
+FORM_TITLE = "Docuvelle - Search the archive"
+UTF8_TITLE = "M\u00fcller Stra\u00dfe \u20ac"
+SPACED_FILE = ("sub", "my file.txt", "A file with a blank in its name.")
+
+# Search texts that try to break out of the search field or into the page.
+# Each must come back in the field exactly as typed, and nothing may run.
+HOSTILE_TEXTS = [
+    "%%header onfocus=document.title=1337 autofocus x",
+    "%%results<script>document.title=1337</script>",
+    "%%results%%header",
+    '" autofocus onfocus="document.title=1337',
+    "' autofocus onfocus='document.title=1337",
+    "<script>document.title=1337</script>",
+    '"><img src=x onerror="document.title=1337">',
+    "</textarea></title><svg onload=document.title=1337>",
+    "&amp; &#x3c; &lt;b&gt; 100%",
+]
+
+
 def finished_download(folder):
     """The first downloaded file that is complete, or None. The browser
     writes into hidden or ".crdownload" files and renames them at the end."""
@@ -215,53 +237,199 @@ def finished_download(folder):
     return None
 
 
-def run(browser, server, output):
-    # The form, a query typed into it, three results of one a page.
-    browser.open(server.url("searcher?start=1"))
-    browser.type(browser.wait_find("the search field", "css selector", "input[name=searchStr]"), "Harbour")
-    browser.type(browser.find("css selector", "input[name=maxResults]"), "1")
-    browser.click(browser.find("css selector", "button[type=submit]"))
-    summary = "Docuvelle found 3 document(s) matching:"
-    wait_for("the result page", lambda: summary in browser.script("return document.body.innerText"))
+def body_text(browser):
+    return browser.script("return document.body ? document.body.innerText : ''")
 
-    # The link to page 2 goes through getPage: the form comes back with
-    # pageNum 1 and the second-ranked document.
-    browser.click(browser.wait_find("the page link", "xpath", "//section[@class='results']//a[b='2']"))
-    wait_for("page 2", lambda: browser.script(
-        "return document.searcher.pageNum.value == '1' && document.body.innerText.includes('Harbour report two')"))
-    text = browser.script("return document.body.innerText")
-    for expected in (summary, " 1 2 3"):
-        if expected not in text:
-            raise Failure("page 2 lacks %r:\n%s" % (expected, text))
-    if "Harbour report one" in text or "Harbour report three" in text:
-        raise Failure("page 2 shows another page's documents:\n" + text)
-    if browser.script("return document.searcher.searchStr.value") != "Harbour":
-        raise Failure("the query was not written back into the form")
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def click_to_new_page(browser, element):
+    """Clicks and waits until another page has loaded in the window."""
+    browser.script("window.leftBehind = true")
+    browser.click(element)
+    wait_for("the next page", lambda: browser.script(
+        "return window.leftBehind !== true && document.readyState === 'complete'"))
+
+
+def search_url(text, **parameters):
+    query = {"searchStr": text}
+    query.update(parameters)
+    return "searcher?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote)
+
+
+def search_through_form(browser, server, text, page_size):
+    browser.open(server.url("searcher?start=1"))
+    browser.type(browser.wait_find("the search field", "css selector", "input[name=searchStr]"), text)
+    browser.type(browser.find("css selector", "input[name=maxResults]"), str(page_size))
+    click_to_new_page(browser, browser.find("css selector", "button[type=submit]"))
+
+
+def result_links(browser):
+    return browser.script(
+        "return Array.from(document.querySelectorAll('section.results a[onclick*=\"viewDoc(\"]'))"
+        ".map(function (link) { return link.textContent.trim(); })")
+
+
+def lines_per_result(browser):
+    """How many lines of the result list each result takes, on average."""
+    return browser.script("""
+        var list = document.querySelector('section.results pre + pre');
+        var results = list.querySelectorAll('a').length;
+        var line = parseFloat(getComputedStyle(list).lineHeight);
+        return results ? list.getBoundingClientRect().height / line / results : 0;""")
+
+
+def case_search_and_paging(browser, server, output):
+    browser.open(server.url("searcher?start=1"))
+    browser.screenshot(os.path.join(output, "search-form.png"))
+    search_through_form(browser, server, "Harbour", 2)
+    summary = "Docuvelle found 3 document(s) matching:"
+    expect(summary in body_text(browser), "no summary of three documents:\n" + body_text(browser))
+    expect(result_links(browser) == ["Harbour report one", "Harbour report two"],
+           "page 1 lists %r" % result_links(browser))
+    # A result is its id, title and date on one line, two at most.
+    expect(lines_per_result(browser) <= 2.2, "a result takes %.1f lines" % lines_per_result(browser))
     browser.screenshot(os.path.join(output, "search-results.png"))
 
+    # The link to page 2 goes through getPage: the form comes back with
+    # pageNum 1 and the third-ranked document.
+    page_link = browser.find("xpath", "//section[@class='results']//a[b='2']")
+    expect(page_link, "no link to page 2")
+    click_to_new_page(browser, page_link)
+    expect(browser.script("return document.searcher.pageNum.value") == "1", "pageNum is not 1 on page 2")
+    expect(result_links(browser) == ["Harbour report three"], "page 2 lists %r" % result_links(browser))
+    expect(summary in body_text(browser), "page 2 lacks the summary")
+    expect(browser.script("return document.searcher.searchStr.value") == "Harbour",
+           "the query was not written back into the form")
+
+
+def case_view(browser, server, output):
+    browser.open(server.url(search_url("Harbour", maxResults="1")))
+    link = browser.find("xpath", "//section[@class='results']//a[contains(@onclick, 'viewDoc(')]")
+    expect(link, "no view link")
+    browser.click(link)
     # The view link goes through viewDoc and brings the PDF.
-    browser.click(browser.find("xpath", "//section[@class='results']//a[contains(@onclick, 'viewDoc(')]"))
-    downloads = os.path.join(output, "downloads")
-    pdf = wait_for("the PDF", lambda: finished_download(downloads))
+    pdf = wait_for("the PDF", lambda: finished_download(os.path.join(output, "downloads")))
     with open(pdf, "rb") as received:
         start = received.read(5)
-    if start != b"%PDF-":
-        raise Failure("the view did not bring a PDF: %r starts %r" % (pdf, start))
+    expect(start == b"%PDF-", "the view did not bring a PDF: %r starts %r" % (pdf, start))
     # The link calls viewDoc from onclick and from href; the document is
     # still converted only once. (The server answers one request at a time:
     # once this request is answered, a second view would have been logged.)
     http_request(server.port, "GET", "/default.html")
     with open(os.path.join(server.root, "Docuvelle Log.txt"), encoding="latin-1") as log:
         conversions = log.read().count(" converted to ")
-    if conversions != 1:
-        raise Failure("the view link converted the document %d times" % conversions)
+    expect(conversions == 1, "the view link converted the document %d times" % conversions)
+
+
+def case_utf8_title(browser, server, output):
+    typed = "chronicle " + UTF8_TITLE
+    search_through_form(browser, server, typed, 10)
+    expect(result_links(browser) == [UTF8_TITLE], "the result lists %r" % result_links(browser))
+    expect(browser.script("return document.searcher.searchStr.value") == typed,
+           "the search field holds %r" % browser.script("return document.searcher.searchStr.value"))
+    expect('= "%s".' % typed in body_text(browser), "the summary lacks the typed text:\n" + body_text(browser))
+
+
+def page_structure(browser):
+    """What an injection would change: title, scripts, images, the search
+    field's attributes."""
+    return browser.script("""
+        return [document.title,
+                document.scripts.length,
+                document.images.length,
+                document.querySelectorAll('svg, textarea').length,
+                document.searcher.searchStr.getAttributeNames().sort().join(' ')];""")
+
+
+def alert_open(browser):
+    try:
+        browser.call("GET", "/alert/text")
+        return True
+    except Failure:
+        return False
+
+
+def case_hostile_search_texts(browser, server, output):
+    browser.open(server.url(search_url("harmless")))
+    expected = page_structure(browser)
+    expect(expected[0] == FORM_TITLE, "the result page is titled %r" % expected[0])
+    problems = []
+    for text in HOSTILE_TEXTS:
+        browser.open(server.url(search_url(text)))
+        if alert_open(browser):
+            browser.call("POST", "/alert/dismiss", {})
+            problems.append("%r opened an alert" % text)
+            continue
+        structure = page_structure(browser)
+        if structure != expected:
+            problems.append("%r changed the page: %r" % (text, structure))
+        value = browser.script("return document.searcher.searchStr.value")
+        if value != text:
+            problems.append("%r shows as %r in the search field" % (text, value))
+        if '= "%s".' % text not in body_text(browser):
+            problems.append("%r is not shown as typed in the summary" % text)
+    expect(not problems, "\n  ".join(problems))
+
+
+def case_listing(browser, server, output):
+    folder = SPACED_FILE[0]
+    browser.open(server.url(folder))
+    title = browser.script("return document.title")
+    expect(title == "Directory listing of /" + folder, "the listing is titled %r" % title)
+
+
+def case_file_with_a_blank(browser, server, output):
+    folder, name, content = SPACED_FILE
+    browser.open(server.url(folder))
+    link = browser.find("xpath", "//a[contains(., '%s')]" % name)
+    expect(link, "the listing of /%s has no link to %r" % (folder, name))
+    click_to_new_page(browser, link)
+    expect(body_text(browser).strip() == content, "the link to %r brought %r" % (name, body_text(browser)[:200]))
+
+
+CASES = [
+    ("search and paging", case_search_and_paging),
+    ("view", case_view),
+    ("UTF-8 title", case_utf8_title),
+    ("hostile search texts", case_hostile_search_texts),
+    ("listing", case_listing),
+    ("file with a blank", case_file_with_a_blank),
+]
+
+
+def run(browser, server, output):
+    """Runs every case; the names of those that failed."""
+    failed = []
+    for name, case in CASES:
+        try:
+            case(browser, server, output)
+            print("passed: " + name)
+        except Failure as failure:
+            print("FAILED: %s: %s" % (name, failure))
+            failed.append(name)
+    return failed
+
+
+def fill_archive(server):
+    # Each matches "Harbour" once: they are ranked by id.
+    for number in ("one", "two", "three"):
+        server.submit("Harbour report " + number, document("harbour report " + number))
+    server.submit(UTF8_TITLE, document("chronicle of the street"))
+    folder, name, content = SPACED_FILE
+    os.makedirs(os.path.join(server.webdocs, folder))
+    with open(os.path.join(server.webdocs, folder, name), "w") as out:
+        out.write(content)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--server", required=True, help="the Docuvelle program")
     parser.add_argument("--source", required=True, help="the source tree (for webdocs/)")
-    parser.add_argument("--output", required=True, help="folder for the screenshot")
+    parser.add_argument("--output", required=True, help="folder for the screenshots and downloads")
     parser.add_argument("--chromium", default="/usr/bin/chromium")
     parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     arguments = parser.parse_args()
@@ -279,15 +447,16 @@ def main():
     browser = None
     try:
         server.start()
-        # Each matches the query once: they are ranked by id.
-        for number in ("one", "two", "three"):
-            server.submit("Harbour report " + number, document("harbour report " + number))
+        fill_archive(server)
         # The server indexes everything queued before it stops.
         server.stop()
         server.start()
         browser = Browser(arguments.chromium, arguments.chromedriver, root, os.path.join(output, "downloads"))
-        run(browser, server, output)
-        print("passed; screenshot: " + os.path.join(output, "search-results.png"))
+        failed = run(browser, server, output)
+        print("screenshots in " + output)
+        if failed:
+            print("FAILED cases: " + ", ".join(failed))
+            return 1
         return 0
     except Failure as failure:
         print("FAILED: %s" % failure)
