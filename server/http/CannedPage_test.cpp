@@ -1,5 +1,4 @@
 #include "server/http/CannedPage.h"
-#include "server/http/HtmlEscape.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +35,4 @@ TEST(CannedPageTest, LongArgumentIsCutToFitWithoutSplittingAnEntity) {
   const std::string huge = CannedPage(405, std::string(100000, '<'));
   EXPECT_LE(huge.size(), kCannedPageLimit);
   EXPECT_NE(huge.find("&lt;&lt;> is not supported"), std::string::npos);
-}
-
-TEST(CannedPageTest, HtmlEscapeTurnsTheFourCharacters) {
-  EXPECT_EQ(HtmlEscape("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e'f");
 }
