@@ -117,12 +117,17 @@ TEST_F(DiskFullE2e, IntakeRefusesWhileFullAndAcceptsAgainAfterwards) {
 }
 
 TEST_F(DiskFullE2e, IndexingWaitsForSpaceAndThenRecordsEveryDocumentOnce) {
+  // An entry left from an earlier run names a pipe: the indexer waits at it
+  // until the disk is full, so the documents submitted meanwhile are all
+  // still queued then, however fast the indexer would be.
+  MakeFifo(sandbox_.DataFolder() / "gate");
+  WriteFile(sandbox_.DataFolder() / "1.q", (sandbox_.DataFolder() / "gate").string() + ",1");
   server_ = sandbox_.StartServer();
   ASSERT_TRUE(server_->Running()) << server_->Stderr();
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(Submit()) << ReadFile(sandbox_.LogFile());
 
-  // Most of them are still queued when the disk fills up under the indexer.
   FillDisk();
+  ASSERT_TRUE(ReleaseFifoReader(sandbox_.DataFolder() / "gate"));
   EXPECT_TRUE(WaitForFileText(sandbox_.LogFile(), "it stays queued and is tried again", 1, 60s))
       << ReadFile(sandbox_.LogFile());
   EXPECT_TRUE(SearchAnswers());

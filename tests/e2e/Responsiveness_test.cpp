@@ -141,6 +141,11 @@ TEST(ResponsivenessLimitsE2e, OutOfDescriptorsTheServerRestsAndRecovers) {
   auto server = sandbox.StartServer();
   ::setrlimit(RLIMIT_NOFILE, &original);
   ASSERT_TRUE(server->Running()) << server->Stderr();
+  // One request first: the undefined-behaviour sanitizer's check of a
+  // virtual call probes memory through a pipe the first time it meets a
+  // type, and would report a false error when that probe finds no free
+  // descriptor.
+  EXPECT_EQ(RawHttp(sandbox.Port(), "GET /a.txt HTTP/1.0\r\n\r\n", 10s).rfind("HTTP/1.0 200", 0), 0u);
 
   std::vector<std::unique_ptr<RawConnection>> held;
   for (int i = 0; i < 60; ++i) held.push_back(std::make_unique<RawConnection>(sandbox.Port()));
@@ -154,7 +159,7 @@ TEST(ResponsivenessLimitsE2e, OutOfDescriptorsTheServerRestsAndRecovers) {
   const std::string reply = RawHttp(sandbox.Port(), "GET /a.txt HTTP/1.0\r\n\r\n", 10s);
   EXPECT_EQ(reply.rfind("HTTP/1.0 200", 0), 0u) << reply;
   server->Signal(SIGTERM);
-  EXPECT_EQ(server->Wait(), 0);
+  EXPECT_EQ(server->Wait(), 0) << server->Stderr();
 }
 
 // Hostile documents run in child processes under limits: two documents
