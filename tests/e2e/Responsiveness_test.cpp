@@ -22,6 +22,12 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 using namespace std::chrono_literals;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The server's peak resident memory, in bytes, from /proc.
 long long PeakMemory(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -109,8 +115,11 @@ TEST_F(ResponsivenessE2e, HugeTargetsAndAbandonedUploadsStayWithinTheMemoryLimit
   }  // abandoned before the last megabyte
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(OthersAreServed());
-  // What all connections may hold together, plus the server's own memory.
-  const long long limit = (256LL << 20) + before + (64LL << 20);
+  // What all connections may hold together, plus the server's own memory
+  // (and, in an address-sanitizer build, the shadow memory that maps every
+  // eight bytes the buffers touched to one byte of its own).
+  const long long buffered = 256LL << 20;
+  const long long limit = buffered + before + (64LL << 20) + (kAddressSanitizer ? buffered / 8 : 0);
   EXPECT_LT(PeakMemory(server_->Pid()), limit) << "before: " << before;
 }
 
