@@ -1,8 +1,6 @@
 #include "server/stores/Dictionary.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/stores/FileSizeLimit.h"
 #include "server/stores/StoresSandbox.h"
 
 namespace {
@@ -139,26 +138,6 @@ TEST_F(DictionaryTest, MissingFileWithoutMayCreateIsLoggedAndNotCreated) {
                                (emptyFolder.Path() / "words.gdbm").string() + " does not exist.\n";
   EXPECT_NE(sandbox.Log().find(expected), std::string::npos) << sandbox.Log();
 }
-
-// Lowers the limit on the size of files this process writes, so gdbm's
-// next growth of the file fails the way a full disk makes it fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    const rlimit lowered{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_;
-};
 
 TEST_F(DictionaryTest, StoreFailurePassesThroughAndReleasesTheLock) {
   ASSERT_TRUE(dictionary->opened());

@@ -19,6 +19,14 @@ datum AsDatum(const IndexDatum& datum) {
 
 const char* GdbmErrorText() { return gdbm_strerror(gdbm_errno); }
 
+// A copy of a datum gdbm returned, whose buffer is freed; none for gdbm's
+// "no such datum".
+std::optional<IndexDatum> Adopted(datum returned) {
+  if (returned.dptr == nullptr) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> owned(returned.dptr, &std::free);
+  return IndexDatum(returned.dptr, returned.dsize);
+}
+
 bool FileExists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
@@ -111,6 +119,16 @@ void IndexFile::ForEachKey(const std::function<void(const IndexDatum&)>& visit) 
     visit(IndexDatum(key.dptr, key.dsize));
     key = gdbm_nextkey(database_, key);
   }
+}
+
+std::optional<IndexDatum> IndexFile::FirstKey() {
+  if (database_ == nullptr) return std::nullopt;
+  return Adopted(gdbm_firstkey(database_));
+}
+
+std::optional<IndexDatum> IndexFile::NextKey(const IndexDatum& key) {
+  if (database_ == nullptr) return std::nullopt;
+  return Adopted(gdbm_nextkey(database_, AsDatum(key)));
 }
 
 void IndexFile::Store(const IndexDatum& key, const IndexDatum& value) {

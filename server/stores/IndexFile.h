@@ -49,6 +49,11 @@ class IndexFile {
   const std::optional<RecoveryReport>& RecoveredAtOpen() const { return recoveredAtOpen_; }
   // Calls visit with every key, in gdbm's order.
   void ForEachKey(const std::function<void(const IndexDatum&)>& visit);
+  // A walk over the keys in gdbm's order, one step at a time, so that the
+  // owner can let others in between steps; none after the last. Valid only
+  // while nothing is stored or deleted.
+  std::optional<IndexDatum> FirstKey();
+  std::optional<IndexDatum> NextKey(const IndexDatum& key);
 
   // The text of the last failure; empty before the first.
   const char* errorText() const { return errorText_; }
