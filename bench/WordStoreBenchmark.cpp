@@ -11,7 +11,8 @@
 //   word_store_bench [--docs=N] [--trickle=M] [--rate=R] [--dir=FOLDER]
 // N documents in bulk (default 2000), then M more (default 0) arriving at
 // R per second (default 20). FOLDER (default /var/tmp) gets a temporary
-// folder that is removed at the end.
+// folder that is removed at the end. B, C and M set gdbm's block size for
+// new files, its bucket cache (0: gdbm adjusts it) and memory mapping.
 #include <gdbm.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@ struct Options {
   int trickle = 0;
   double rate = 20;
   std::string dir = "/var/tmp";
+  IndexFile::Tuning tuning;
 };
 
 Options ReadOptions(int argc, char** argv) {
@@ -60,8 +62,12 @@ Options ReadOptions(int argc, char** argv) {
     else if (std::strncmp(arg, "--trickle=", 10) == 0) options.trickle = std::max(0, std::atoi(arg + 10));
     else if (std::strncmp(arg, "--rate=", 7) == 0) options.rate = std::max(0.1, std::atof(arg + 7));
     else if (std::strncmp(arg, "--dir=", 6) == 0) options.dir = arg + 6;
+    else if (std::strncmp(arg, "--block=", 8) == 0) options.tuning.blockSize = std::atoi(arg + 8);
+    else if (std::strncmp(arg, "--cache=", 8) == 0) options.tuning.cacheSize = std::atoi(arg + 8);
+    else if (std::strncmp(arg, "--mmap=", 7) == 0) options.tuning.memoryMapped = std::atoi(arg + 7) != 0;
     else {
-      std::fprintf(stderr, "usage: %s [--docs=N] [--trickle=M] [--rate=R] [--dir=FOLDER]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--docs=N] [--trickle=M] [--rate=R] [--dir=FOLDER] [--block=B] [--cache=C] [--mmap=0|1]\n",
+                   argv[0]);
       std::exit(2);
     }
   }
@@ -124,7 +130,7 @@ class Run {
     }
     folder_ = pattern;
     fs::create_directory(folder_ / "data");
-    dictionary_ = std::make_unique<Dictionary>(Data().string(), true);
+    dictionary_ = std::make_unique<Dictionary>(Data().string(), true, options.tuning);
     if (!dictionary_->opened()) std::exit(1);
     full_ = std::make_unique<Fts5Store>((folder_ / "full.db").string(), "full");
     none_ = std::make_unique<Fts5Store>((folder_ / "none.db").string(), "none");
@@ -150,6 +156,9 @@ class Run {
     const double ours = Seconds(Clock::now() - start);
     const double full = InsertAll(*full_, 1, count);
     const double none = InsertAll(*none_, 1, count);
+    std::printf("gdbm: block size %d, cache %d buckets%s, %s\n", options_.tuning.blockSize,
+                options_.tuning.cacheSize, options_.tuning.cacheSize == 0 ? " (automatic)" : "",
+                options_.tuning.memoryMapped ? "memory-mapped" : "read and write calls");
     std::printf("bulk %d documents (queueing with entry files took %.1f s, not counted)\n", count, queueing);
     std::printf("  recording      ours %9.2f s   fts5(full) %7.2f s   fts5(none) %7.2f s   ratio %.1f / %.1f\n", ours,
                 full, none, ours / full, ours / none);

@@ -44,7 +44,8 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate) {
+Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate, const IndexFile::Tuning& tuning) {
+  file_->SetTuning(tuning);
   const std::string path = dataFolder + "/words.gdbm";
   // A compaction that a crash interrupted left its unfinished copy.
   std::remove((path + kFreshSuffix).c_str());
@@ -193,6 +194,7 @@ bool Dictionary::Compact() {
 bool Dictionary::CopyInto(const std::string& path, std::int64_t& liveBytes) {
   std::remove(path.c_str());
   IndexFile copy;
+  copy.SetTuning(file_->GetTuning());
   bool copied = copy.Open(path, true);
   try {
     if (copied) {
@@ -220,6 +222,7 @@ bool Dictionary::SwapIn(const std::string& path) {
   }
   SyncFolderOf(name);
   auto reopened = std::make_unique<IndexFile>();
+  reopened->SetTuning(file_->GetTuning());
   if (!reopened->Open(name, false)) {
     // The old file's handle still reads the old records, but is gone from
     // the folder: writes to it would be lost at the next start.

@@ -22,7 +22,7 @@ class Dictionary {
   // Opens dataFolder + "/words.gdbm", creating it only when mayCreate, and
   // recovers it when damaged (logged). A failure is logged and leaves
   // opened() false.
-  Dictionary(const std::string& dataFolder, bool mayCreate);
+  Dictionary(const std::string& dataFolder, bool mayCreate, const IndexFile::Tuning& tuning = IndexFile::Tuning());
   virtual ~Dictionary();
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;

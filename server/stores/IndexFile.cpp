@@ -52,7 +52,8 @@ bool IndexFile::Open(const std::string& path, bool mayCreate) {
     SetErrorText("IndexFile::Open - File:%s does not exist", path.c_str());
     return false;
   }
-  database_ = gdbm_open(path.c_str(), blockSize_, GDBM_WRCREAT, 0664, nullptr);
+  const int flags = GDBM_WRCREAT | (tuning_.memoryMapped ? 0 : GDBM_NOMMAP);
+  database_ = gdbm_open(path.c_str(), tuning_.blockSize, flags, 0664, nullptr);
   if (database_ == nullptr) {
     SetErrorText("IndexFile::Open - gdbm_open failed, File:%s %s\n", path.c_str(), GdbmErrorText());
     return false;
@@ -71,7 +72,11 @@ bool IndexFile::Open(const std::string& path, bool mayCreate) {
 }
 
 bool IndexFile::SetCacheSize() {
-  if (gdbm_setopt(database_, GDBM_CACHESIZE, &cacheSize_, sizeof(std::int32_t)) == -1) {
+  std::int32_t cacheSize = tuning_.cacheSize;
+  int automatic = 1;
+  const int result = cacheSize > 0 ? gdbm_setopt(database_, GDBM_CACHESIZE, &cacheSize, sizeof cacheSize)
+                                   : gdbm_setopt(database_, GDBM_SETCACHEAUTO, &automatic, sizeof automatic);
+  if (result == -1) {
     // The handle stays open; Close releases it.
     SetErrorText("IndexFile::Open - gdbm_setopt failed, File:%s %s\n", fileName_.c_str(), GdbmErrorText());
     return false;
