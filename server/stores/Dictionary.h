@@ -90,6 +90,8 @@ class Dictionary {
   // Keys and values the file holds, kept up to date by every write; -1
   // until first measured.
   std::int64_t liveBytes_ = -1;
-  // What a freshly compacted file measured against its live bytes.
-  double compactedOverhead_ = 2.0;
+  // What a freshly compacted file measured against its live bytes; before
+  // the first compaction, what small records (words of few documents)
+  // take with gdbm.
+  double compactedOverhead_ = 3.0;
 };
