@@ -13,6 +13,9 @@
 // R per second (default 20). FOLDER (default /var/tmp) gets a temporary
 // folder that is removed at the end. B, C and M set gdbm's block size for
 // new files, its bucket cache (0: gdbm adjusts it) and memory mapping.
+// --store-only records the bulk documents straight from memory through the
+// dictionary's batches, as the indexer makes them (no document files, no
+// entry files), to measure the store alone or to fill a large one fast.
 #include <gdbm.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +54,8 @@ struct Options {
   int trickle = 0;
   double rate = 20;
   std::string dir = "/var/tmp";
-  IndexFile::Tuning tuning;
+  IndexFile::Tuning tuning = Dictionary::kTuning;
+  bool storeOnly = false;
 };
 
 Options ReadOptions(int argc, char** argv) {
@@ -62,11 +66,12 @@ Options ReadOptions(int argc, char** argv) {
     else if (std::strncmp(arg, "--trickle=", 10) == 0) options.trickle = std::max(0, std::atoi(arg + 10));
     else if (std::strncmp(arg, "--rate=", 7) == 0) options.rate = std::max(0.1, std::atof(arg + 7));
     else if (std::strncmp(arg, "--dir=", 6) == 0) options.dir = arg + 6;
+    else if (std::strcmp(arg, "--store-only") == 0) options.storeOnly = true;
     else if (std::strncmp(arg, "--block=", 8) == 0) options.tuning.blockSize = std::atoi(arg + 8);
     else if (std::strncmp(arg, "--cache=", 8) == 0) options.tuning.cacheSize = std::atoi(arg + 8);
     else if (std::strncmp(arg, "--mmap=", 7) == 0) options.tuning.memoryMapped = std::atoi(arg + 7) != 0;
     else {
-      std::fprintf(stderr, "usage: %s [--docs=N] [--trickle=M] [--rate=R] [--dir=FOLDER] [--block=B] [--cache=C] [--mmap=0|1]\n",
+      std::fprintf(stderr, "usage: %s [--docs=N] [--trickle=M] [--rate=R] [--dir=FOLDER] [--block=B] [--cache=C] [--mmap=0|1] [--store-only]\n",
                    argv[0]);
       std::exit(2);
     }
@@ -144,22 +149,14 @@ class Run {
 
   void Bulk() {
     const int count = options_.documents;
-    for (int id = 1; id <= count; ++id) WriteDocument(Data(), id, corpus_.Documents()[id - 1]);
-    IndexerThread indexer;
-    indexer.Setup(dictionary_.get(), Data().string());
-    Clock::time_point start = Clock::now();
-    for (int id = 1; id <= count; ++id) indexer.Add(DocumentPath(Data(), id), id, false);
-    const double queueing = Seconds(Clock::now() - start);
-    start = Clock::now();
-    indexer.Launch();
-    indexer.Shutdown();
-    const double ours = Seconds(Clock::now() - start);
+    const double ours = options_.storeOnly ? RecordFromMemory() : RecordThroughIndexer();
     const double full = InsertAll(*full_, 1, count);
     const double none = InsertAll(*none_, 1, count);
     std::printf("gdbm: block size %d, cache %d buckets%s, %s\n", options_.tuning.blockSize,
                 options_.tuning.cacheSize, options_.tuning.cacheSize == 0 ? " (automatic)" : "",
                 options_.tuning.memoryMapped ? "memory-mapped" : "read and write calls");
-    std::printf("bulk %d documents (queueing with entry files took %.1f s, not counted)\n", count, queueing);
+    std::printf("bulk %d documents%s\n", count,
+                options_.storeOnly ? ", ours straight from memory in the indexer's batches" : "");
     std::printf("  recording      ours %9.2f s   fts5(full) %7.2f s   fts5(none) %7.2f s   ratio %.1f / %.1f\n", ours,
                 full, none, ours / full, ours / none);
     PrintSizes();
@@ -261,6 +258,39 @@ class Run {
 
  private:
   fs::path Data() const { return folder_ / "data"; }
+
+  double RecordThroughIndexer() {
+    const int count = options_.documents;
+    for (int id = 1; id <= count; ++id) WriteDocument(Data(), id, corpus_.Documents()[id - 1]);
+    IndexerThread indexer;
+    indexer.Setup(dictionary_.get(), Data().string());
+    Clock::time_point start = Clock::now();
+    for (int id = 1; id <= count; ++id) indexer.Add(DocumentPath(Data(), id), id, false);
+    std::printf("queueing %d documents with their entry files took %.1f s (not counted)\n", count,
+                Seconds(Clock::now() - start));
+    start = Clock::now();
+    indexer.Launch();
+    indexer.Shutdown();
+    return Seconds(Clock::now() - start);
+  }
+
+  // What the indexer does with a backlog, without the files: batches of up
+  // to 64 MiB of words, each synced, the store compacted between them when
+  // due.
+  double RecordFromMemory() {
+    constexpr std::size_t kBatchMemory = 64u << 20;
+    const Clock::time_point start = Clock::now();
+    WordBatch words;
+    for (int id = 1; id <= options_.documents; ++id) {
+      words.AddText(corpus_.Documents()[id - 1], id);
+      if (words.MemoryBytes() < kBatchMemory && id < options_.documents) continue;
+      dictionary_->Record(words);
+      dictionary_->Sync();
+      words = WordBatch();
+      if (dictionary_->CompactionDue()) dictionary_->Compact();
+    }
+    return Seconds(Clock::now() - start);
+  }
 
   double InsertAll(Fts5Store& store, int first, int count) {
     const Clock::time_point start = Clock::now();

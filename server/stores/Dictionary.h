@@ -19,10 +19,18 @@
 
 class Dictionary {
  public:
+  // gdbm's settings for the word store, chosen by measurement (20,000
+  // documents recorded in one batch: 11.5 s with 512-byte blocks, 100
+  // cached buckets and memory mapping; 4.2 s with 4096-byte blocks; 3.9 s
+  // with the cache left to gdbm; 2.8 s without the mapping, which gdbm
+  // otherwise remaps at every growth of the file). Lookups measured the
+  // same with all of them.
+  static constexpr IndexFile::Tuning kTuning{4096, 0, false};
+
   // Opens dataFolder + "/words.gdbm", creating it only when mayCreate, and
   // recovers it when damaged (logged). A failure is logged and leaves
   // opened() false.
-  Dictionary(const std::string& dataFolder, bool mayCreate, const IndexFile::Tuning& tuning = IndexFile::Tuning());
+  Dictionary(const std::string& dataFolder, bool mayCreate, const IndexFile::Tuning& tuning = kTuning);
   virtual ~Dictionary();
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
