@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <utility>
@@ -15,8 +16,11 @@ namespace {
 // Words recorded under one hold of the lock: a few milliseconds at most,
 // even for words with long records.
 constexpr int kWordsPerSlice = 16;
-// Records read under one hold of the lock while the file is walked.
+// Records read under one hold of the lock while the file is walked, and
+// the bytes after which a slice ends early (the records of frequent words
+// are large).
 constexpr int kRecordsPerSlice = 64;
+constexpr std::size_t kBytesPerSlice = 1u << 20;
 
 // A file is compacted when it is this many times the size that a fresh
 // copy of its records would take, and at least this large: gdbm never
@@ -159,12 +163,14 @@ void Dictionary::ForEachRecord(const std::function<void(const StoredRecord&)>& v
     YieldToLookups();
     {
       std::lock_guard<std::mutex> guard(lock_);
-      for (int read = 0; read < kRecordsPerSlice; ++read) {
+      std::size_t bytes = 0;
+      for (int read = 0; read < kRecordsPerSlice && bytes < kBytesPerSlice; ++read) {
         key = started ? file_->NextKey(*key) : file_->FirstKey();
         started = true;
         if (!key) break;
         try {
           slice.push_back(StoredRecord{*key, file_->Fetch(*key)});
+          bytes += static_cast<std::size_t>(slice.back().value.GetSize());
         } catch (const NotFoundException&) {
           // Listed but not readable: nothing to keep.
         }
