@@ -22,8 +22,9 @@ void WordBatch::AddText(std::string_view text, std::int32_t documentId) {
 }
 
 void WordBatch::Add(std::string_view word, std::int32_t documentId) {
-  auto [position, added] = positions_.try_emplace(std::string(word), words_.size());
-  if (added) {
+  auto position = positions_.find(word);
+  if (position == positions_.end()) {
+    position = positions_.emplace(std::string(word), words_.size()).first;
     words_.push_back(Word{std::string(word), {}});
     memoryBytes_ += 2 * word.size() + kWordOverhead;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,12 @@ class WordBatch {
   void Add(std::string_view word, std::int32_t documentId);
 
   std::vector<Word> words_;
-  std::unordered_map<std::string, std::size_t> positions_;  // word -> index in words_
+  // Looked up by the word's bytes in the text, without a copy: most words
+  // of a document are there already.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+  };
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> positions_;  // word -> index in words_
   std::size_t memoryBytes_ = 0;
 };
