@@ -83,6 +83,7 @@ void IndexerThread::IndexOldest() {
 }
 
 bool IndexerThread::RecordDurably(const WordBatch& words) {
+  if (words.empty()) return true;  // nothing written, nothing to sync
   try {
     dictionary_->Record(words);
   } catch (const StoreException& exception) {
