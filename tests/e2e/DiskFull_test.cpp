@@ -5,6 +5,7 @@
 //
 // Mounting the small file system (a tmpfs) needs root; elsewhere the test
 // says so and is skipped.
+#include <gdbm.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -56,6 +57,20 @@ class DiskFullE2e : public ::testing::Test {
     fs::remove(Filler().string() + "-rest");
   }
   fs::path Filler() const { return sandbox_.DataFolder() / "filler"; }
+
+  // With the server stopped: an empty word store, and an entry file for
+  // every accepted document.
+  void ForgetEveryWordButKeepTheDocumentsQueued() {
+    const fs::path words = sandbox_.DataFolder() / "words.gdbm";
+    GDBM_FILE empty = gdbm_open(words.c_str(), 4096, GDBM_NEWDB, 0664, nullptr);
+    ASSERT_NE(empty, nullptr) << gdbm_strerror(gdbm_errno);
+    gdbm_close(empty);
+    for (const auto& [id, document] : accepted_) {
+      const std::string idText = std::to_string(id);
+      std::ofstream(sandbox_.DataFolder() / (idText + ".q"))
+          << (sandbox_.DataFolder() / (idText + ".ps")).string() << "," << idText;
+    }
+  }
 
   std::optional<int> Submit() {
     MarkedDocument document = MakeMarkedDocument(random_, serial_, 60);
@@ -116,17 +131,28 @@ TEST_F(DiskFullE2e, IntakeRefusesWhileFullAndAcceptsAgainAfterwards) {
   for (const std::string& fault : CheckArchive(sandbox_.DataFolder(), accepted_)) ADD_FAILURE() << fault;
 }
 
+// The indexer records whatever is queued in one batch, faster than intake
+// can queue it, so the documents are made to wait for it with the server
+// stopped: their words are taken out of the word store (an empty one
+// instead) and their entry files put back, as a crash before their batch
+// was synced would leave them. On the full disk the next start can queue
+// them but not record them.
 TEST_F(DiskFullE2e, IndexingWaitsForSpaceAndThenRecordsEveryDocumentOnce) {
   server_ = sandbox_.StartServer();
   ASSERT_TRUE(server_->Running()) << server_->Stderr();
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(Submit()) << ReadFile(sandbox_.LogFile());
+  ASSERT_TRUE(WaitUntilQueueEmpty());
+  server_->Signal(SIGTERM);
+  ASSERT_EQ(server_->Wait(), 0);
+  ForgetEveryWordButKeepTheDocumentsQueued();
 
-  // Most of them are still queued when the disk fills up under the indexer.
   FillDisk();
+  server_ = sandbox_.StartServer();
+  ASSERT_TRUE(server_->Running()) << server_->Stderr() << ReadFile(sandbox_.LogFile());
   EXPECT_TRUE(WaitForFileText(sandbox_.LogFile(), "it stays queued and is tried again", 1, 60s))
       << ReadFile(sandbox_.LogFile());
   EXPECT_TRUE(SearchAnswers());
-  EXPECT_FALSE(FilesEndingWith(sandbox_.DataFolder(), ".q").empty());
+  EXPECT_EQ(FilesEndingWith(sandbox_.DataFolder(), ".q").size(), accepted_.size());
 
   FreeDisk();
   ASSERT_TRUE(WaitUntilQueueEmpty()) << ReadFile(sandbox_.LogFile());
