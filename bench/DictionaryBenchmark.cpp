@@ -13,64 +13,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCorpus.h"
 #include "server/stores/Dictionary.h"
 
 namespace {
 
-constexpr int kVocabularySize = 50000;
-constexpr int kWordsPerDocument = 300;
+constexpr int kVocabularySize = BenchCorpus::kVocabularySize;
 
 int documentCount = 20000;
 
-// Distinct lower-case words of 2 to 10 letters; index 0 is the most frequent.
-std::vector<std::string> MakeVocabulary(std::mt19937& random) {
-  std::uniform_int_distribution<int> length(2, 10);
-  std::uniform_int_distribution<int> letter('a', 'z');
-  std::set<std::string> seen;
-  std::vector<std::string> words;
-  while (static_cast<int>(words.size()) < kVocabularySize) {
-    std::string word(static_cast<std::size_t>(length(random)), ' ');
-    for (char& c : word) c = static_cast<char>(letter(random));
-    if (seen.insert(word).second) words.push_back(word);
-  }
-  return words;
-}
-
-struct Corpus {
-  std::vector<std::string> vocabulary;
-  std::vector<std::string> documents;
-  std::vector<bool> used;  // by rank: occurs in some document
-};
-
-Corpus MakeCorpus() {
-  std::mt19937 random(20240601);
-  Corpus corpus;
-  corpus.vocabulary = MakeVocabulary(random);
-  corpus.used.assign(kVocabularySize, false);
-  std::vector<double> weights(kVocabularySize);
-  for (int rank = 0; rank < kVocabularySize; ++rank) weights[rank] = 1.0 / (rank + 1);
-  std::discrete_distribution<int> zipf(weights.begin(), weights.end());
-  for (int d = 0; d < documentCount; ++d) {
-    std::string text;
-    for (int w = 0; w < kWordsPerDocument; ++w) {
-      const int rank = zipf(random);
-      corpus.used[rank] = true;
-      text += corpus.vocabulary[rank];
-      text += w % 12 == 11 ? ".\n" : " ";
-    }
-    corpus.documents.push_back(std::move(text));
-  }
-  return corpus;
-}
-
 // The dictionary in a temporary data folder, filled once.
 struct Fixture {
-  Corpus corpus = MakeCorpus();
+  BenchCorpus corpus{documentCount};
   std::filesystem::path folder;
   std::unique_ptr<Dictionary> dictionary;
   bool recorded = false;
@@ -87,7 +44,7 @@ struct Fixture {
     std::filesystem::remove_all(folder);
   }
   void RecordAll() {
-    for (int d = 0; d < documentCount; ++d) dictionary->parseString(corpus.documents[d].c_str(), d + 1);
+    for (int d = 0; d < documentCount; ++d) dictionary->parseString(corpus.Documents()[d].c_str(), d + 1);
     recorded = true;
   }
 };
@@ -97,7 +54,7 @@ Fixture* fixture = nullptr;
 void RecordDocuments(benchmark::State& state) {
   int next = 0;
   for (auto _ : state) {
-    fixture->dictionary->parseString(fixture->corpus.documents[next].c_str(), next + 1);
+    fixture->dictionary->parseString(fixture->corpus.Documents()[next].c_str(), next + 1);
     ++next;
   }
   fixture->recorded = true;
@@ -111,7 +68,7 @@ void LookUp(benchmark::State& state, int firstRank, int lastRank) {
   if (!fixture->recorded) fixture->RecordAll();
   std::vector<const std::string*> words;
   for (int rank = firstRank; rank <= lastRank && rank < kVocabularySize; ++rank) {
-    if (fixture->corpus.used[rank]) words.push_back(&fixture->corpus.vocabulary[rank]);
+    if (fixture->corpus.Used()[rank]) words.push_back(&fixture->corpus.Vocabulary()[rank]);
   }
   if (words.empty()) {
     state.SkipWithError("no recorded word in that rank range");

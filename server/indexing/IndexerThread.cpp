@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "server/indexing/DocumentFiles.h"
 #include "server/indexing/EntryFile.h"
@@ -13,6 +14,7 @@
 #include "server/shell/ServerLog.h"
 #include "server/stores/Dictionary.h"
 #include "server/stores/StoreException.h"
+#include "server/stores/WordBatch.h"
 
 namespace {
 // Every pass of the loop ends with this pause, also after a document.
@@ -20,6 +22,10 @@ constexpr std::chrono::milliseconds kPassPause(50);
 // After a failed store the pause doubles from the first to the last.
 constexpr std::chrono::milliseconds kFirstRetryPause(500);
 constexpr std::chrono::milliseconds kLastRetryPause(15000);
+// A batch ends once its words take this much memory (some 50,000
+// documents of 300 words), or at this many documents.
+constexpr std::size_t kBatchMemory = 64u << 20;
+constexpr std::size_t kMostDocumentsPerBatch = 50000;
 }  // namespace
 
 IndexerThread::~IndexerThread() { Shutdown(); }
@@ -30,44 +36,74 @@ void IndexerThread::Setup(Dictionary* dictionary, const std::string& dataFolder)
   Queue().Init(dataFolder);
 }
 
-// The entry leaves the queue (and its entry file the disk) only after the
+// An entry leaves the queue (and its entry file the disk) only after its
 // document's words are durable in the dictionary, so after a crash, or
 // while the store fails (a full disk), the document is recorded again
-// later. A document that cannot be read is not tried again.
+// later; recording a document again adds only the ids that are missing. A
+// document that cannot be read is not tried again.
 void IndexerThread::Start() {
   while (!IsStopped()) {
     if (!Queue().IsEmpty()) {
-      const QueueEntry& entry = Queue().Front();
-      if (entry.IsStop()) {
+      if (Queue().Front().IsStop()) {
         SetStopped(true);
         continue;
       }
-      IndexOldest(entry);
+      IndexOldest();
     }
     std::this_thread::sleep_for(kPassPause);
   }
 }
 
-void IndexerThread::IndexOldest(const QueueEntry& entry) {
-  storeFailed_ = false;
-  const bool indexed = doIndex(entry);
-  if (indexed && !storeFailed_) {
-    try {
-      dictionary_->Sync();
-    } catch (const StoreException& exception) {
-      LogStoreFailure("IndexerThread:Start - failed to sync the word store. Exception [%s]", exception.text);
-    }
+// The batch takes whatever waits, so it grows with the backlog: the longer
+// a batch takes, the more documents arrive meanwhile and the fewer times
+// each word's record is rewritten for them.
+void IndexerThread::IndexOldest() {
+  const std::vector<QueueEntry> entries = Queue().Oldest(kMostDocumentsPerBatch);
+  if (entries.empty()) return;
+  WordBatch words;
+  std::vector<const QueueEntry*> unreadable;
+  std::size_t taken = 0;
+  for (; taken < entries.size() && (taken == 0 || words.MemoryBytes() < kBatchMemory); ++taken) {
+    if (!Collect(entries[taken], words)) unreadable.push_back(&entries[taken]);
   }
-  if (storeFailed_) {
-    KeepForRetry(entry);
+  storeFailed_ = false;
+  if (!RecordDurably(words)) {
+    KeepForRetry(entries.front());
     return;
   }
-  if (!indexed) LogMessage(0, "IndexerThread:Start - index of %s failed.", entry.Path().c_str());
+  for (const QueueEntry* entry : unreadable) {
+    LogMessage(0, "IndexerThread:Start - index of %s failed.", entry->Path().c_str());
+  }
   if (failedAttempts_ > 0) {
     LogMessage(0, "IndexerThread:Start - recording works again after %d failed attempts.", failedAttempts_);
     failedAttempts_ = 0;
   }
-  Queue().Pop();
+  for (std::size_t i = 0; i < taken; ++i) Queue().Pop();
+  CompactWhenDue();
+}
+
+bool IndexerThread::RecordDurably(const WordBatch& words) {
+  if (words.empty()) return true;  // nothing written, nothing to sync
+  try {
+    dictionary_->Record(words);
+  } catch (const StoreException& exception) {
+    LogStoreFailure("IndexerThread::doIndex() - failed to parseString(). Exception [%s]", exception.text);
+    return false;
+  }
+  try {
+    dictionary_->Sync();
+  } catch (const StoreException& exception) {
+    LogStoreFailure("IndexerThread:Start - failed to sync the word store. Exception [%s]", exception.text);
+    return false;
+  }
+  return true;
+}
+
+// Only between batches, when nothing is half recorded; searches go on
+// reading the old file while the new one is written.
+void IndexerThread::CompactWhenDue() {
+  if (!dictionary_->CompactionDue()) return;
+  if (dictionary_->Compact()) LogMessage(2, "IndexerThread:Start - the word store was compacted.");
 }
 
 void IndexerThread::KeepForRetry(const QueueEntry& entry) {
@@ -123,6 +159,12 @@ void IndexerThread::LogStoreFailure(const char* format, const char* exceptionTex
 }
 
 bool IndexerThread::doIndex(const QueueEntry& entry) {
+  WordBatch words;
+  if (!Collect(entry, words)) return false;
+  return RecordPart(words, "IndexerThread::doIndex() - failed to parseString(). Exception [%s]");
+}
+
+bool IndexerThread::Collect(const QueueEntry& entry, WordBatch& words) const {
   struct stat status {};
   if (::stat(entry.Path().c_str(), &status) != 0) return false;
   std::optional<std::string> content = ReadWholeFile(entry.Path());
@@ -130,41 +172,48 @@ bool IndexerThread::doIndex(const QueueEntry& entry) {
   // The document is read as a terminated text: a zero byte ends it.
   std::string_view text(content->c_str());
   const std::int32_t id = entry.DocumentId();
-
-  doIndexTitle(text, id);
-  doIndexKeywords(text, id);
-  try {
-    for (const std::string& run : MarkedText::TextRuns(text)) dictionary_->parseString(run.c_str(), id);
-  } catch (const StoreException& exception) {
-    LogStoreFailure("IndexerThread::doIndex() - failed to parseString(). Exception [%s]", exception.text);
-    return false;
-  }
+  CollectTitle(text, id, words);
+  CollectKeywords(text, id, words);
+  for (const std::string& run : MarkedText::TextRuns(text)) words.AddText(run, id);
   return true;
 }
 
 bool IndexerThread::doIndexTitle(std::string_view text, std::int32_t documentId) {
-  std::optional<std::string> title = MarkedText::Title(text);
-  if (!title) return false;
+  WordBatch words;
+  if (!CollectTitle(text, documentId, words)) return false;
+  return RecordPart(words, "IndexerThread::doIndexTitle() - failed to parseString(). Exception [%s]");
+}
+
+bool IndexerThread::doIndexKeywords(std::string_view text, std::int32_t documentId) {
+  WordBatch words;
+  if (!CollectKeywords(text, documentId, words)) return false;
+  return RecordPart(words, "IndexerThread::doIndexKeywords() - failed to parseString(). Exception [%s]");
+}
+
+bool IndexerThread::RecordPart(const WordBatch& words, const char* failureFormat) {
   try {
-    dictionary_->parseString(title->c_str(), documentId);
+    dictionary_->Record(words);
   } catch (const StoreException& exception) {
-    LogStoreFailure("IndexerThread::doIndexTitle() - failed to parseString(). Exception [%s]", exception.text);
+    LogStoreFailure(failureFormat, exception.text);
     return false;
   }
   return true;
 }
 
-bool IndexerThread::doIndexKeywords(std::string_view text, std::int32_t documentId) {
+bool IndexerThread::CollectTitle(std::string_view text, std::int32_t documentId, WordBatch& words) {
+  std::optional<std::string> title = MarkedText::Title(text);
+  if (!title) return false;
+  // Read as a terminated text, as every part is.
+  words.AddText(title->c_str(), documentId);
+  return true;
+}
+
+bool IndexerThread::CollectKeywords(std::string_view text, std::int32_t documentId, WordBatch& words) {
   std::optional<int> size = MarkedText::KeywordsSize(text);
   if (!size) return false;
   if (*size < 1) return true;  // no keywords
   std::optional<std::string> keywords = MarkedText::KeywordsContent(text, *size);
   if (!keywords) return false;
-  try {
-    dictionary_->parseString(keywords->c_str(), documentId);
-  } catch (const StoreException& exception) {
-    LogStoreFailure("IndexerThread::doIndexKeywords() - failed to parseString(). Exception [%s]", exception.text);
-    return false;
-  }
+  words.AddText(keywords->c_str(), documentId);
   return true;
 }

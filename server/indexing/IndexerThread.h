@@ -1,7 +1,9 @@
-// The server's only worker thread: takes the queued documents one at a
-// time, reads each document file and records the words of its marked parts
-// (title line, keywords block, text lines) with the document's id in the
-// word dictionary.
+// The server's only worker thread: takes the queued documents in batches
+// (all that wait, up to a memory cap), reads each document file and
+// records the words of its marked parts (title line, keywords block, text
+// lines) with the document's id in the word dictionary, every word's
+// record once per batch. Between batches it compacts the dictionary's file
+// when that has grown well beyond its records.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "server/indexing/QueueThread.h"
 
 class Dictionary;
+class WordBatch;
 
 class IndexerThread : public QueueThread {
  public:
@@ -34,9 +37,20 @@ class IndexerThread : public QueueThread {
   void Start() override;
 
  private:
-  // Records the oldest entry and removes it, or keeps it queued when the
-  // store failed.
-  void IndexOldest(const QueueEntry& entry);
+  // Records the oldest entries and removes them, or keeps them queued when
+  // the store failed.
+  void IndexOldest();
+  // Records the batch and makes it durable; false (logged) when the store
+  // failed.
+  bool RecordDurably(const WordBatch& words);
+  // Adds the words of the document's marked parts to the batch; false when
+  // the document cannot be read.
+  bool Collect(const QueueEntry& entry, WordBatch& words) const;
+  static bool CollectTitle(std::string_view text, std::int32_t documentId, WordBatch& words);
+  static bool CollectKeywords(std::string_view text, std::int32_t documentId, WordBatch& words);
+  // Records a single part at once, for doIndexTitle and doIndexKeywords.
+  bool RecordPart(const WordBatch& words, const char* failureFormat);
+  void CompactWhenDue();
   void KeepForRetry(const QueueEntry& entry);
   // The growing pause before the next attempt; false when the owner shut
   // down meanwhile (the thread is then stopped).

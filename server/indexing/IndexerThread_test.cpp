@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "server/stores/Dictionary.h"
+#include "server/stores/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -162,6 +164,64 @@ TEST_F(IndexerThreadTest, AFailingStoreKeepsTheDocumentQueuedAndLogsOnce) {
   EXPECT_EQ(testsupport::CountOccurrences(log, "stays queued and is tried again"), 1) << log;
   EXPECT_NE(log.find("stopping before " + DocumentPath(7) + " could be recorded"), std::string::npos) << log;
   EXPECT_EQ(log.find("index of"), std::string::npos) << log;
+}
+
+// Documents queued together are recorded in one batch: each word's
+// record gets the batch's ids once each, in queue order; an id recorded
+// before (a batch that a crash cut short) is not added twice.
+TEST_F(IndexerThreadTest, ABatchRecordsEachDocumentOnceWithIdsInQueueOrder) {
+  dictionary_->parseString("shared", 2);
+  for (int id : {1, 2, 3, 5, 6}) {
+    StoreDocument(id, "%title:Doc\r\n%%(TX)shared own" + std::string(1, static_cast<char>('a' + id)) + " shared\n");
+  }
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  for (int id : {1, 2, 3, 4, 5, 6}) indexer.Add(DocumentPath(id), id, false);  // 4 is not stored
+  ASSERT_TRUE(indexer.Launch());
+  indexer.Shutdown();
+
+  EXPECT_EQ(IdsOf("shared"), (Ids{2, 1, 3, 5, 6}));
+  EXPECT_EQ(IdsOf("doc"), (Ids{1, 2, 3, 5, 6}));
+  EXPECT_EQ(IdsOf("ownc"), Ids{2});
+  EXPECT_EQ(IdsOf("owng"), Ids{6});
+  EXPECT_TRUE(EntryFiles().empty());
+  const std::string log = sandbox_.Log();
+  EXPECT_EQ(testsupport::CountOccurrences(log, "index of "), 1) << log;
+  EXPECT_NE(log.find("index of " + DocumentPath(4) + " failed."), std::string::npos) << log;
+}
+
+// A write that fails in the middle of a batch leaves every entry file of
+// the batch, also those of documents whose words were all written; the
+// next start records each document again, and exactly once.
+TEST_F(IndexerThreadTest, AStoreFailureMidBatchKeepsTheBatchForTheNextStart) {
+  StoreDocument(1, "%%(TX)alpha shared\n");
+  StoreDocument(2, "%%(TX)" + std::string(200000, 'z') + " shared\n");
+  StoreDocument(3, "%%(TX)omega shared\n");
+  {
+    const FileSizeLimit limit(fs::file_size(data_ / "words.gdbm") + 16384);
+    IndexerThread indexer;
+    indexer.Setup(dictionary_.get(), data_.string());
+    for (int id : {1, 2, 3}) indexer.Add(DocumentPath(id), id, false);
+    ASSERT_TRUE(indexer.Launch());
+    ASSERT_TRUE(testsupport::WaitForFileText(sandbox_.Path() / "Docuvelle Log.txt", "it stays queued", 1));
+    indexer.Shutdown();
+  }
+  std::vector<std::string> left = EntryFiles();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"1.q", "2.q", "3.q"}));
+  EXPECT_EQ(IdsOf("omega"), Ids{});
+
+  dictionary_.reset();  // the process ends here
+  dictionary_ = std::make_unique<Dictionary>(data_.string(), false);
+  IndexerThread restarted;
+  restarted.Setup(dictionary_.get(), data_.string());
+  ASSERT_TRUE(restarted.Launch());
+  restarted.Shutdown();
+  EXPECT_EQ(IdsOf("shared"), (Ids{1, 2, 3}));
+  EXPECT_EQ(IdsOf("alpha"), Ids{1});
+  EXPECT_EQ(IdsOf(std::string(200000, 'z')), Ids{2});
+  EXPECT_EQ(IdsOf("omega"), Ids{3});
+  EXPECT_TRUE(EntryFiles().empty());
 }
 
 // A document that cannot be read is dropped as before: retrying cannot help.

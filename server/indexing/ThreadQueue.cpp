@@ -1,5 +1,6 @@
 #include "server/indexing/ThreadQueue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,8 @@ void ThreadQueue::Init(const std::string& folder) {
     std::string name = item.path().filename().string();
     if (EndsWith(name, extension_)) ReloadEntryFile(folder_ + "/" + name);
   }
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const QueueEntry& left, const QueueEntry& right) { return left.DocumentId() < right.DocumentId(); });
 }
 
 // Empty files and files that are not queue entries are skipped and left in
@@ -81,6 +84,16 @@ bool ThreadQueue::IsEmpty() {
 const QueueEntry& ThreadQueue::Front() {
   std::lock_guard<std::mutex> guard(lock_);
   return entries_.front();
+}
+
+std::vector<QueueEntry> ThreadQueue::Oldest(std::size_t count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::vector<QueueEntry> oldest;
+  for (const QueueEntry& entry : entries_) {
+    if (oldest.size() == count || entry.IsStop()) break;
+    oldest.push_back(entry);
+  }
+  return oldest;
 }
 
 void ThreadQueue::Pop() {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/indexing/QueueEntry.h"
 
@@ -24,8 +25,8 @@ class ThreadQueue {
   ~ThreadQueue() = default;
 
   // Keeps the folder and queues the documents of the entry files found in
-  // it, in the order the directory listing gives. Runs once, before the
-  // consumer starts.
+  // it, in id order, so that the ids of every word stay ascending. Runs
+  // once, before the consumer starts.
   void Init(const std::string& folder);
   // Writes the entry's file (unless it is a stop entry) and appends a copy,
   // whether or not the file could be written.
@@ -43,6 +44,9 @@ class ThreadQueue {
   // The oldest entry, which stays queued until Pop. Only for a queue that
   // is not empty. The reference stays valid while the producer appends.
   const QueueEntry& Front();
+  // Copies of the oldest entries, at most count of them, up to the first
+  // stop entry (not included).
+  std::vector<QueueEntry> Oldest(std::size_t count);
   // Deletes the oldest entry's file (unless it is a stop entry) and
   // removes the entry.
   void Pop();

@@ -61,6 +61,26 @@ TEST_F(ThreadQueueTest, AddWritesEntryFilesAndPopDeletesThemInOrder) {
   EXPECT_EQ(sandbox_.Log(), "");
 }
 
+TEST_F(ThreadQueueTest, OldestCopiesUpToTheCountOrTheFirstStopEntry) {
+  ThreadQueue queue;
+  queue.Init(Data());
+  EXPECT_TRUE(queue.Oldest(5).empty());
+  for (int id : {5, 6, 7}) queue.Add(QueueEntry(Data(std::to_string(id) + ".ps"), id, false));
+  queue.Add(QueueEntry("", 0, true));
+  queue.Add(QueueEntry(Data("8.ps"), 8, false));
+
+  const struct {
+    std::size_t count;
+    std::vector<std::int32_t> ids;
+  } cases[] = {{0, {}}, {2, {5, 6}}, {3, {5, 6, 7}}, {10, {5, 6, 7}}};
+  for (const auto& c : cases) {
+    std::vector<std::int32_t> ids;
+    for (const QueueEntry& entry : queue.Oldest(c.count)) ids.push_back(entry.DocumentId());
+    EXPECT_EQ(ids, c.ids) << c.count;
+  }
+  EXPECT_EQ(FileNames(data_).size(), 4u);  // nothing popped
+}
+
 TEST_F(ThreadQueueTest, StopEntryNeitherCreatesNorDeletesAFile) {
   ThreadQueue queue;
   queue.Init(Data());
@@ -77,7 +97,7 @@ TEST_F(ThreadQueueTest, StopEntryNeitherCreatesNorDeletesAFile) {
   EXPECT_EQ(FileNames(data_), (std::set<std::string>{"-1.q"}));
 }
 
-TEST_F(ThreadQueueTest, ReloadQueuesWellFormedEntriesInListingOrderAndLeavesTheRest) {
+TEST_F(ThreadQueueTest, ReloadQueuesWellFormedEntriesInIdOrderAndLeavesTheRest) {
   struct EntryFile {
     std::string name;
     std::string content;
@@ -101,12 +121,7 @@ TEST_F(ThreadQueueTest, ReloadQueuesWellFormedEntriesInListingOrderAndLeavesTheR
   for (const EntryFile& file : files) WriteFile(data_ / file.name, file.content);
   fs::create_directory(data_ / "20.q");
 
-  std::vector<std::string> expected;
-  for (const auto& item : fs::directory_iterator(data_)) {
-    for (const EntryFile& file : files) {
-      if (file.queued && item.path().filename() == file.name) expected.push_back(file.content);
-    }
-  }
+  const std::vector<std::string> expected = {files[0].content, files[1].content, files[2].content};
 
   ThreadQueue queue;
   queue.Init(Data());

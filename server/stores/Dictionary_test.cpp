@@ -1,8 +1,6 @@
 #include "server/stores/Dictionary.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/stores/FileSizeLimit.h"
 #include "server/stores/StoresSandbox.h"
 
 namespace {
@@ -140,26 +139,6 @@ TEST_F(DictionaryTest, MissingFileWithoutMayCreateIsLoggedAndNotCreated) {
   EXPECT_NE(sandbox.Log().find(expected), std::string::npos) << sandbox.Log();
 }
 
-// Lowers the limit on the size of files this process writes, so gdbm's
-// next growth of the file fails the way a full disk makes it fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    const rlimit lowered{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_;
-};
-
 TEST_F(DictionaryTest, StoreFailurePassesThroughAndReleasesTheLock) {
   ASSERT_TRUE(dictionary->opened());
   const std::string text = "short words " + std::string(200000, 'z') + " after";
@@ -226,6 +205,107 @@ TEST_F(DictionaryTest, RecordingAndLookingUpFromTwoThreads) {
   EXPECT_EQ(Lookup("common"), all);
   EXPECT_EQ(Lookup("ownb"), (Ids{1}));
   EXPECT_EQ(Lookup("ownsh"), (Ids{kDocuments}));
+}
+
+// Compaction rewrites the records into a fresh file. A store whose one
+// word grew with every document wastes most of its file: gdbm does not
+// reuse the space a record grew out of.
+class DictionaryCompactionTest : public DictionaryTest {
+ protected:
+  static constexpr int kDocuments = 1600;
+
+  void RecordGrowingWord() {
+    for (std::int32_t id = 1; id <= kDocuments; ++id) dictionary->parseString("common often", id);
+    dictionary->parseString("single", 7);
+  }
+  std::map<std::string, std::string> RecordsAfterClosing() {
+    dictionary.reset();
+    std::map<std::string, std::string> records = StoresSandbox::AllRecords(WordsFile());
+    dictionary = std::make_unique<Dictionary>(sandbox.Path().string(), false);
+    return records;
+  }
+};
+
+TEST_F(DictionaryCompactionTest, KeepsEveryRecordByteIdenticalAndShrinksTheFile) {
+  ASSERT_TRUE(dictionary->opened());
+  EXPECT_FALSE(dictionary->CompactionDue());  // an empty store
+  RecordGrowingWord();
+  const std::map<std::string, std::string> before = RecordsAfterClosing();
+  const auto grownSize = std::filesystem::file_size(WordsFile());
+  ASSERT_TRUE(dictionary->CompactionDue());
+
+  ASSERT_TRUE(dictionary->Compact());
+  EXPECT_FALSE(dictionary->CompactionDue());
+  EXPECT_LT(std::filesystem::file_size(WordsFile()) * 10, grownSize);
+  EXPECT_FALSE(std::filesystem::exists(WordsFile() + ".new"));
+  // The compacted store goes on recording.
+  dictionary->parseString("later", 9);
+  EXPECT_EQ(Lookup("later"), Ids{9});
+  std::map<std::string, std::string> after = RecordsAfterClosing();
+  EXPECT_EQ(after.erase("later"), 1u);
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(before.at("single"), IdBytes({7}));
+}
+
+// A copy that cannot be written (a full disk) is given up; the old file
+// stays in use with every record.
+TEST_F(DictionaryCompactionTest, AFailedCopyLeavesTheOldFileInUse) {
+  RecordGrowingWord();
+  const std::map<std::string, std::string> before = RecordsAfterClosing();
+  {
+    const FileSizeLimit limit(4096);
+    EXPECT_FALSE(dictionary->Compact());
+  }
+  EXPECT_FALSE(std::filesystem::exists(WordsFile() + ".new"));
+  EXPECT_NE(sandbox.Log().find("Dictionary::Compact() - the compacted copy failed."), std::string::npos);
+  EXPECT_EQ(Lookup("single"), Ids{7});
+  EXPECT_EQ(RecordsAfterClosing(), before);
+  EXPECT_TRUE(dictionary->Compact());
+  EXPECT_EQ(RecordsAfterClosing(), before);
+}
+
+// A crash during a compaction leaves the unfinished copy beside the old
+// file, which is the one opened next time; the copy is thrown away.
+TEST_F(DictionaryCompactionTest, ACopyLeftByACrashIsDiscardedAtOpen) {
+  RecordGrowingWord();
+  const std::map<std::string, std::string> before = RecordsAfterClosing();
+  dictionary.reset();
+  testsupport::WriteFile(WordsFile() + ".new", "half a gdbm file");
+  dictionary = std::make_unique<Dictionary>(sandbox.Path().string(), false);
+  ASSERT_TRUE(dictionary->opened());
+  EXPECT_FALSE(std::filesystem::exists(WordsFile() + ".new"));
+  EXPECT_EQ(RecordsAfterClosing(), before);
+}
+
+TEST_F(DictionaryCompactionTest, LookupsAreAnsweredWhileTheCopyIsWritten) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    for (int n = i; n > 0 || text.empty() || text.back() == ' '; n /= 26) text += static_cast<char>('a' + n % 26);
+    text += ' ';
+  }
+  dictionary->parseString(text.c_str(), 3);
+  dictionary->parseString("probe", 5);
+
+  std::atomic<bool> compacting{true};
+  bool compacted = false;
+  std::thread writer([&] {
+    compacted = dictionary->Compact();
+    compacting = false;
+  });
+  int answeredWhileCompacting = 0;
+  int wrong = 0;
+  while (compacting) {
+    const Ids probe = Lookup("probe");
+    if (probe != Ids{5}) ++wrong;
+    if (compacting) ++answeredWhileCompacting;
+  }
+  writer.join();
+  EXPECT_TRUE(compacted);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answeredWhileCompacting, 0);
+  EXPECT_EQ(Lookup("probe"), Ids{5});
+  EXPECT_EQ(Lookup("a"), Ids{3});
 }
 
 }  // namespace

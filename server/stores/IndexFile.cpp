@@ -19,6 +19,14 @@ datum AsDatum(const IndexDatum& datum) {
 
 const char* GdbmErrorText() { return gdbm_strerror(gdbm_errno); }
 
+// A copy of a datum gdbm returned, whose buffer is freed; none for gdbm's
+// "no such datum".
+std::optional<IndexDatum> Adopted(datum returned) {
+  if (returned.dptr == nullptr) return std::nullopt;
+  const std::unique_ptr<char, decltype(&std::free)> owned(returned.dptr, &std::free);
+  return IndexDatum(returned.dptr, returned.dsize);
+}
+
 bool FileExists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
@@ -44,7 +52,8 @@ bool IndexFile::Open(const std::string& path, bool mayCreate) {
     SetErrorText("IndexFile::Open - File:%s does not exist", path.c_str());
     return false;
   }
-  database_ = gdbm_open(path.c_str(), blockSize_, GDBM_WRCREAT, 0664, nullptr);
+  const int flags = GDBM_WRCREAT | (tuning_.memoryMapped ? 0 : GDBM_NOMMAP);
+  database_ = gdbm_open(path.c_str(), tuning_.blockSize, flags, 0664, nullptr);
   if (database_ == nullptr) {
     SetErrorText("IndexFile::Open - gdbm_open failed, File:%s %s\n", path.c_str(), GdbmErrorText());
     return false;
@@ -63,7 +72,11 @@ bool IndexFile::Open(const std::string& path, bool mayCreate) {
 }
 
 bool IndexFile::SetCacheSize() {
-  if (gdbm_setopt(database_, GDBM_CACHESIZE, &cacheSize_, sizeof(std::int32_t)) == -1) {
+  std::int32_t cacheSize = tuning_.cacheSize;
+  int automatic = 1;
+  const int result = cacheSize > 0 ? gdbm_setopt(database_, GDBM_CACHESIZE, &cacheSize, sizeof cacheSize)
+                                   : gdbm_setopt(database_, GDBM_SETCACHEAUTO, &automatic, sizeof automatic);
+  if (result == -1) {
     // The handle stays open; Close releases it.
     SetErrorText("IndexFile::Open - gdbm_setopt failed, File:%s %s\n", fileName_.c_str(), GdbmErrorText());
     return false;
@@ -111,6 +124,16 @@ void IndexFile::ForEachKey(const std::function<void(const IndexDatum&)>& visit) 
     visit(IndexDatum(key.dptr, key.dsize));
     key = gdbm_nextkey(database_, key);
   }
+}
+
+std::optional<IndexDatum> IndexFile::FirstKey() {
+  if (database_ == nullptr) return std::nullopt;
+  return Adopted(gdbm_firstkey(database_));
+}
+
+std::optional<IndexDatum> IndexFile::NextKey(const IndexDatum& key) {
+  if (database_ == nullptr) return std::nullopt;
+  return Adopted(gdbm_nextkey(database_, AsDatum(key)));
 }
 
 void IndexFile::Store(const IndexDatum& key, const IndexDatum& value) {

@@ -17,12 +17,22 @@
 
 class IndexFile {
  public:
+  // How gdbm keeps the file; set before Open.
+  struct Tuning {
+    int blockSize = 512;       // only matters when gdbm creates the file
+    int cacheSize = 100;       // buckets kept in memory; 0: as gdbm sees fit
+    bool memoryMapped = true;  // reads and writes through a mapping
+  };
+
   IndexFile() = default;
   // The owner calls Close; a database still open here is closed so that
   // its handle and file lock are never leaked.
   virtual ~IndexFile();
   IndexFile(const IndexFile&) = delete;  // thrown texts point into errorText
   IndexFile& operator=(const IndexFile&) = delete;
+
+  void SetTuning(const Tuning& tuning) { tuning_ = tuning; }
+  const Tuning& GetTuning() const { return tuning_; }
 
   // Opens the file for reading and writing; a missing file is created only
   // when mayCreate. False with errorText set on failure. Every bucket is
@@ -49,6 +59,11 @@ class IndexFile {
   const std::optional<RecoveryReport>& RecoveredAtOpen() const { return recoveredAtOpen_; }
   // Calls visit with every key, in gdbm's order.
   void ForEachKey(const std::function<void(const IndexDatum&)>& visit);
+  // A walk over the keys in gdbm's order, one step at a time, so that the
+  // owner can let others in between steps; none after the last. Valid only
+  // while nothing is stored or deleted.
+  std::optional<IndexDatum> FirstKey();
+  std::optional<IndexDatum> NextKey(const IndexDatum& key);
 
   // The text of the last failure; empty before the first.
   const char* errorText() const { return errorText_; }
@@ -63,8 +78,7 @@ class IndexFile {
 
   GDBM_FILE database_ = nullptr;
   std::string fileName_;
-  int blockSize_ = 512;  // only matters when gdbm creates the file
-  int cacheSize_ = 100;  // buckets kept in memory
+  Tuning tuning_;
   char errorText_[1000] = {};
   std::optional<RecoveryReport> recoveredAtOpen_;
 };

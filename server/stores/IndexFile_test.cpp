@@ -44,6 +44,39 @@ class IndexFileTest : public ::testing::Test {
   IndexFile file;
 };
 
+// The block size of a gdbm file, read with gdbm itself (the writer must
+// have closed the file).
+int BlockSizeOf(const std::string& path) {
+  GDBM_FILE database = gdbm_open(path.c_str(), 0, GDBM_READER, 0, nullptr);
+  if (database == nullptr) return 0;
+  int blockSize = 0;
+  gdbm_setopt(database, GDBM_GETBLOCKSIZE, &blockSize, sizeof blockSize);
+  gdbm_close(database);
+  return blockSize;
+}
+
+// Every tuning stores and reads the same records; the block size is that
+// of a new file only, an existing file keeps its own.
+TEST_F(IndexFileTest, TuningsKeepRecordsAndSetTheBlockSizeOfNewFilesOnly) {
+  const IndexFile::Tuning tunings[] = {{512, 100, true}, {4096, 0, true}, {4096, 10, false}, {1024, 0, false}};
+  const std::string existing = sandbox.File("existing.gdbm");
+  ASSERT_TRUE(file.Open(existing, true));
+  file.Close();
+  for (const IndexFile::Tuning& tuning : tunings) {
+    const std::string fresh = sandbox.File("fresh" + std::to_string(tuning.blockSize) + ".gdbm");
+    for (const std::string& path : {fresh, existing}) {
+      IndexFile tuned;
+      tuned.SetTuning(tuning);
+      ASSERT_TRUE(tuned.Open(path, true)) << tuned.errorText();
+      tuned.Store(Text("key"), Text(path));
+      EXPECT_EQ(Bytes(tuned.Fetch(Text("key"))), path);
+      tuned.Close();
+    }
+    EXPECT_EQ(BlockSizeOf(fresh), tuning.blockSize);
+    EXPECT_EQ(BlockSizeOf(existing), 512);
+  }
+}
+
 TEST_F(IndexFileTest, MissingFileWithoutMayCreateIsNotCreated) {
   const std::string path = sandbox.File("absent.gdbm");
   EXPECT_FALSE(file.Open(path, false));

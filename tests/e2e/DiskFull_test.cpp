@@ -131,7 +131,7 @@ TEST_F(DiskFullE2e, IndexingWaitsForSpaceAndThenRecordsEveryDocumentOnce) {
   EXPECT_TRUE(WaitForFileText(sandbox_.LogFile(), "it stays queued and is tried again", 1, 60s))
       << ReadFile(sandbox_.LogFile());
   EXPECT_TRUE(SearchAnswers());
-  EXPECT_FALSE(FilesEndingWith(sandbox_.DataFolder(), ".q").empty());
+  EXPECT_EQ(FilesEndingWith(sandbox_.DataFolder(), ".q").size(), accepted_.size());
 
   FreeDisk();
   ASSERT_TRUE(WaitUntilQueueEmpty()) << ReadFile(sandbox_.LogFile());
