@@ -60,8 +60,7 @@ class InterpreterTest : public ::testing::Test {
   TempDir dir_;
 };
 
-constexpr const char* kPage =
-    "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Docuvelle) show showpage\n";
+constexpr const char* kPage = testsupport::kOnePageDocument;
 
 TEST_F(InterpreterTest, ConvertsADocumentAndTreatsWaitingForInputAsSuccess) {
   // "(file) run" leaves the scanner waiting for more text: the execute

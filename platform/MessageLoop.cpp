@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform/SignalBlock.h"
+
 namespace platform {
 
 MessageLoop& MessageLoop::Instance() {
@@ -35,12 +37,15 @@ void MessageLoop::HandleSignals(std::function<void()> onExit, std::function<void
 
 void MessageLoop::StopHandlingSignals() {
   if (signals_) {
+    // A log rotation's SIGHUP during the rest of the shutdown must not end
+    // the process by its default action: there is nothing left to reopen.
+    // Clearing the set restores that default for a moment, so hangups wait
+    // until they are ignored; one pending by then is discarded.
+    SignalBlock hangups({SIGHUP});
     asio::error_code ignored;
     signals_->cancel(ignored);
     signals_->clear(ignored);
     signals_.reset();
-    // A log rotation's SIGHUP during the rest of the shutdown must not end
-    // the process by its default action: there is nothing left to reopen.
     std::signal(SIGHUP, SIG_IGN);
   }
 }

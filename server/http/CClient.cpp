@@ -79,14 +79,18 @@ std::string QuotableName(const std::string& name) {
 
 // Opens a regular file for reading only, or gives -1: folders, pipes and
 // devices count as missing (opening a pipe without a writer would wait).
-int OpenForReading(const std::string& path, struct stat& status) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// Keeps an open descriptor only when it is a regular file; -1 otherwise.
+int RegularFileOrClose(int fd, struct stat& status) {
   if (fd < 0) return -1;
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+int OpenForReading(const std::string& path, struct stat& status) {
+  return RegularFileOrClose(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), status);
 }
 
 // The sockets library's code for a failed reverse lookup.
@@ -114,8 +118,13 @@ void CClient::StartReceiving() {
   watching_ = true;
   // A client usually sends its request with the connection: reading it now
   // saves a turn of the loop.
+  ReadThenWatch();
+}
+
+void CClient::ReadThenWatch() {
   std::weak_ptr<int> alive = alive_;
   OnReadable();
+  // Once the reply is out nothing more is read: the connection is closed.
   if (!alive.expired() && watching_ && !closeFlag_) WaitForData();
 }
 
@@ -136,9 +145,7 @@ void CClient::WaitForData() {
   std::weak_ptr<int> alive = alive_;
   socket_.async_wait(asio::ip::tcp::socket::wait_read, [this, alive](const asio::error_code& error) {
     if (alive.expired() || error == asio::error::operation_aborted) return;
-    OnReadable();
-    // Once the reply is out nothing more is read: the connection is closed.
-    if (!alive.expired() && watching_ && !closeFlag_) WaitForData();
+    ReadThenWatch();
   });
 }
 
@@ -354,7 +361,7 @@ void CClient::ProcessGet() {
     case kAccessGranted:
       closeRequested_ = true;
       if (!S_ISDIR(status.st_mode)) {
-        SendOpenedFile(target.Release(), status, filePath_);
+        SendFileHeaders(target.Release(), status, filePath_);
       } else if (path->back() != '/') {
         // Relative links in the folder's page resolve against the folder.
         Redirect(url_.substr(0, url_.find('?')) + "/" + std::string(QueryPart(url_)));
@@ -501,25 +508,21 @@ bool CClient::SendFile(const std::string& path, const std::string& inlineName) {
     SendCannedMsg(404, url_);
     return true;
   }
-  return SendOpenedFile(fd, status, opened, inlineName);
-}
-
-bool CClient::SendOpenedFile(int fd, const struct stat& status, const std::string& name,
-                             const std::string& inlineName) {
-  return SendFileHeaders(fd, status.st_size, status.st_mtime, name, inlineName);
+  return SendFileHeaders(fd, status, opened, inlineName);
 }
 
 // The header block, then the file's content: a small file read into the
 // reply, a larger one streamed from the descriptor (which the reply takes
 // over; a converted file may be deleted at once).
-bool CClient::SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name,
+bool CClient::SendFileHeaders(int fd, const struct stat& status, const std::string& name,
                               const std::string& inlineName) {
+  const std::int64_t size = status.st_size;
   if (reader_.RequestLineSeen()) {
     if (!SendReplyHeader(200, ExtensionOf(name))) {
       ::close(fd);
       return false;
     }
-    SendData("Last-modified: " + HttpDateText(modified) + "  GMT\r\n");
+    SendData("Last-modified: " + HttpDateText(status.st_mtime) + "  GMT\r\n");
     // The whole length, also beyond 2 GiB.
     SendData("Content-length: " + std::to_string(static_cast<long long>(size)) + "\r\n");
     if (!inlineName.empty()) SendData("Content-Disposition: inline; filename=\"" + QuotableName(inlineName) + "\"\r\n");
@@ -554,11 +557,12 @@ bool CClient::SendSmallFile(int fd, std::int64_t size) {
 // folder, so a link out of it is not followed), else lists the folder.
 void CClient::SendDirectory(int folder, const std::string& path) {
   const std::string& defaultPage = Settings().defaultPage;
-  platform::FileHandle index(platform::OpenBeneath(folder, defaultPage, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (index.Get() >= 0) {
+  const int index = platform::OpenBeneath(folder, defaultPage, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (index >= 0) {
     struct stat status {};
-    if (::fstat(index.Get(), &status) == 0 && S_ISREG(status.st_mode)) {
-      SendOpenedFile(index.Release(), status, filePath_ + "/" + defaultPage);
+    const int page = RegularFileOrClose(index, status);
+    if (page >= 0) {
+      SendFileHeaders(page, status, filePath_ + "/" + defaultPage);
     } else {
       SendCannedMsg(404, url_);
     }

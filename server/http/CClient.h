@@ -77,6 +77,8 @@ class CClient : public HttpRequest {
 
  private:
   void WaitForData();
+  // Reads what is there, then waits for more while a request is still wanted.
+  void ReadThenWatch();
   // The receive notification: reads one piece and acts on it.
   void OnReadable();
   void OnPeerGone();
@@ -95,12 +97,10 @@ class CClient : public HttpRequest {
   void Redirect(const std::string& location);
   std::string_view HeaderPart(std::string_view text);
   void SendDirectory(int folder, const std::string& path);
-  // Sends an open regular file (the reply takes the descriptor over).
-  bool SendOpenedFile(int fd, const struct stat& status, const std::string& name,
-                      const std::string& inlineName = std::string());
   bool SendSmallFile(int fd, std::int64_t size);
-  bool SendFileHeaders(int fd, std::int64_t size, std::time_t modified, const std::string& name,
-                       const std::string& inlineName);
+  // Sends an open regular file (the reply takes the descriptor over).
+  bool SendFileHeaders(int fd, const struct stat& status, const std::string& name,
+                       const std::string& inlineName = std::string());
   int NativeSocket() { return socket_.native_handle(); }
 
   CWebDoc* owner_;

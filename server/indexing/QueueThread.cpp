@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/SignalBlock.h"
 #include "server/shell/ServerLog.h"
 
 namespace {
@@ -18,6 +19,8 @@ int QueueThread::ThreadMain(QueueThread* thread) {
 bool QueueThread::Launch() {
   if (worker_.joinable()) return false;  // one worker per queue
   try {
+    // Stop and hangup signals belong to the message loop's thread.
+    auto signals = platform::SignalBlock::LoopSignals();
     worker_ = std::thread(&QueueThread::ThreadMain, this);
   } catch (const std::system_error& error) {
     LogMessage(0, "QueueThread::Launch() - the worker thread could not be started. %s", error.what());

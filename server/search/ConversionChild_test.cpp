@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-constexpr const char* kDocument =
-    "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Docuvelle) show showpage\n";
+constexpr const char* kDocument = testsupport::kOnePageDocument;
 
 // The compression of a little-endian TIFF's first image: 3 is CCITT G3,
 // 4 is CCITT G4, 1 uncompressed (the 24-bit colour device); 0 when the

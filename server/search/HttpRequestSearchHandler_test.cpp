@@ -16,8 +16,7 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-constexpr const char* kDocument =
-    "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Docuvelle) show showpage\n";
+constexpr const char* kDocument = testsupport::kOnePageDocument;
 
 // Words, titles and a data folder held by the test.
 class FakeSources : public SearchSources {

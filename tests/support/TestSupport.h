@@ -12,6 +12,10 @@
 
 namespace testsupport {
 
+// A PostScript document of one page with one word on it.
+inline constexpr const char* kOnePageDocument =
+    "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Docuvelle) show showpage\n";
+
 namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed with its
