@@ -254,7 +254,10 @@ TEST_F(DictionaryCompactionTest, AFailedCopyLeavesTheOldFileInUse) {
   RecordGrowingWord();
   const std::map<std::string, std::string> before = RecordsAfterClosing();
   {
-    const FileSizeLimit limit(4096);
+    // Room for the 16 KiB gdbm writes when it creates a file with 4096-byte
+    // blocks, not for the records. (gdbm 1.23 leaks its header when the
+    // creation itself fails, which the leak checker would report.)
+    const FileSizeLimit limit(16384);
     EXPECT_FALSE(dictionary->Compact());
   }
   EXPECT_FALSE(std::filesystem::exists(WordsFile() + ".new"));
