@@ -159,6 +159,10 @@ class Run {
                 options_.storeOnly ? ", ours straight from memory in the indexer's batches" : "");
     std::printf("  recording      ours %9.2f s   fts5(full) %7.2f s   fts5(none) %7.2f s   ratio %.1f / %.1f\n", ours,
                 full, none, ours / full, ours / none);
+    if (durable_ > 0) {
+      std::printf("  first batch durable after %.2f s (ratio %.1f / %.1f); the rest deletes its entry files\n", durable_,
+                  durable_ / full, durable_ / none);
+    }
     PrintSizes();
   }
 
@@ -270,6 +274,11 @@ class Run {
                 Seconds(Clock::now() - start));
     start = Clock::now();
     indexer.Launch();
+    // The first document's entry file goes once its batch is durable (and
+    // searchable); the rest of the time deletes the batch's entry files.
+    const std::string firstEntry = EntryFile::Name(Data().string(), "1");
+    while (fs::exists(firstEntry)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    durable_ = Seconds(Clock::now() - start);
     indexer.Shutdown();
     return Seconds(Clock::now() - start);
   }
@@ -327,6 +336,7 @@ class Run {
   std::unique_ptr<Dictionary> dictionary_;
   std::unique_ptr<Fts5Store> full_;
   std::unique_ptr<Fts5Store> none_;
+  double durable_ = 0;
 };
 
 }  // namespace

@@ -5,10 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class WordBatch {
@@ -31,14 +29,21 @@ class WordBatch {
 
  private:
   void Add(std::string_view word, std::int32_t documentId);
+  std::size_t SlotOf(std::string_view word, std::size_t hash) const;
+  void Grow();
 
   std::vector<Word> words_;
-  // Looked up by the word's bytes in the text, without a copy: most words
-  // of a document are there already.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+  // The last id given to each word, beside words_ so that a repeat within
+  // a document is found without touching the word's ids.
+  std::vector<std::int32_t> lastIds_;
+  // An open-addressing table from a word's hash to its index in words_. A
+  // batch looks up millions of words; a slot holds the hash, so most probes
+  // compare numbers and only a match reads the word itself.
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint32_t index = kEmpty;
   };
-  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> positions_;  // word -> index in words_
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::vector<Slot> slots_;
   std::size_t memoryBytes_ = 0;
 };

@@ -43,6 +43,30 @@ TEST(WordBatchTest, GathersEachWordOnceWithItsIdsInTheOrderAdded) {
   }
 }
 
+// Enough words to grow the lookup table several times over.
+TEST(WordBatchTest, KeepsManyWordsApart) {
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 20000; ++i) {
+    std::string word;
+    for (int n = i; n > 0 || word.empty(); n /= 26) word += static_cast<char>('a' + n % 26);
+    vocabulary.push_back(word);
+  }
+  WordBatch batch;
+  for (std::int32_t id = 1; id <= 3; ++id) {
+    for (std::size_t i = id - 1; i < vocabulary.size(); i += id) batch.AddText(vocabulary[i] + " " + vocabulary[i], id);
+  }
+  ASSERT_EQ(batch.Words().size(), vocabulary.size());
+  for (std::size_t i = 0; i < vocabulary.size(); ++i) {
+    const WordBatch::Word& word = batch.Words()[i];
+    ASSERT_EQ(word.word, vocabulary[i]);
+    Ids expected;
+    for (std::int32_t id = 1; id <= 3; ++id) {
+      if (i >= static_cast<std::size_t>(id - 1) && (i - (id - 1)) % id == 0) expected.push_back(id);
+    }
+    ASSERT_EQ(word.ids, expected) << word.word;
+  }
+}
+
 TEST(WordBatchTest, MemoryGrowsWithNewWordsAndIdsOnly) {
   WordBatch batch;
   EXPECT_EQ(batch.MemoryBytes(), 0u);
