@@ -5,17 +5,26 @@
 #include "server/search/PageText.h"
 
 void MatchCounts::Add(const std::vector<std::int32_t>& documentIds) {
-  for (std::int32_t id : documentIds) ++counts_[static_cast<std::uint32_t>(id)];
+  ids_.insert(ids_.end(), documentIds.begin(), documentIds.end());
 }
 
 std::vector<std::uint32_t> MatchCounts::Ranked() const {
-  std::vector<std::pair<std::uint32_t, std::int32_t>> entries(counts_.begin(), counts_.end());
-  // The map is ordered by id, so a stable sort by count keeps smaller ids first.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& left, const auto& right) { return left.second > right.second; });
+  std::vector<std::uint32_t> ids = ids_;
+  std::sort(ids.begin(), ids.end());
+  // The ids of each count go into their own list, in id order, and the
+  // lists are joined from the highest count down.
+  std::vector<std::vector<std::uint32_t>> byCount(1);
+  for (std::size_t at = 0; at < ids.size();) {
+    std::size_t end = at;
+    while (end < ids.size() && ids[end] == ids[at]) ++end;
+    const std::size_t count = end - at;
+    if (count >= byCount.size()) byCount.resize(count + 1);
+    byCount[count].push_back(ids[at]);
+    at = end;
+  }
   std::vector<std::uint32_t> ranked;
-  ranked.reserve(entries.size());
-  for (const auto& entry : entries) ranked.push_back(entry.first);
+  ranked.reserve(ids.size());
+  for (auto list = byCount.rbegin(); list != byCount.rend(); ++list) ranked.insert(ranked.end(), list->begin(), list->end());
   return ranked;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +13,12 @@ class MatchCounts {
   void Add(const std::vector<std::int32_t>& documentIds);
   // Highest count first; among equal counts the smaller id first.
   std::vector<std::uint32_t> Ranked() const;
-  std::size_t size() const { return counts_.size(); }
 
  private:
-  std::map<std::uint32_t, std::int32_t> counts_;
+  // Every id of every found word, counted when ranked: frequent words
+  // bring tens of thousands of ids, and sorting one flat list is much
+  // cheaper than a tree node per id.
+  std::vector<std::uint32_t> ids_;
 };
 
 // The words of a search text: split at blanks only (tabs, punctuation and

@@ -22,7 +22,14 @@ TEST(MatchCountsTest, RanksByCountThenSmallerIdFirst) {
   counts.Add({12});
   // 12 has 3 matches; 3 and 7 have 2 (3 first); 9 has 1.
   EXPECT_EQ(counts.Ranked(), (std::vector<std::uint32_t>{12, 3, 7, 9}));
-  EXPECT_EQ(counts.size(), 4u);
+}
+
+// Ids are ranked as unsigned numbers, as the stored records hold them.
+TEST(MatchCountsTest, ANegativeIdRanksAfterThePositiveOnesOfItsCount) {
+  MatchCounts counts;
+  counts.Add({-1, 5, 2});
+  counts.Add({2});
+  EXPECT_EQ(counts.Ranked(), (std::vector<std::uint32_t>{2, 5, 0xFFFFFFFFu}));
 }
 
 TEST(MatchCountsTest, NothingFoundRanksNothing) {
