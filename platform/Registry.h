@@ -17,11 +17,16 @@
 // break) or a registry file that cannot be parsed, or the error of the
 // failed file operation.
 //
+// A text value is written as "text" when it is printable (see
+// RegistryHive) and reads back with a terminating NUL, whether it was
+// written with one or without.
+//
 // A missing file is an empty registry; its folder is created by the first
 // change. A key exists when the file names it or one of its subkeys.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,5 +73,11 @@ class RegistryKey {
 
 // The registry file in use.
 std::string RegistryFilePath();
+
+// What keeps the registry file from being read, for a message that names
+// the file: "<path>, line <n>: <what is wrong there>" for a file that
+// cannot be parsed, "<path>: <the system's text>" for one that cannot be
+// read at all. None when it reads (a missing file reads as empty).
+std::optional<std::string> RegistryFileProblem();
 
 }  // namespace platform
