@@ -34,9 +34,7 @@ std::optional<std::string> RegistryFileProblem() {
   if (error == 0) return std::nullopt;
   const RegistryHive::ParseError& parseError = hive.LastParseError();
   if (parseError.line > 0) return path + ", line " + std::to_string(parseError.line) + ": " + parseError.reason;
-  std::string text = SystemMessageText(error).value_or("error " + std::to_string(error));
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return path + ": " + text;
+  return path + ": " + SystemErrorPhrase(error);
 }
 
 int RegistryKey::Open(const std::string& path, RegistryKey* key) {

@@ -85,7 +85,9 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
-bool HasLineBreakOrNul(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+bool HasLineBreakOrNul(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
 
 // The length of the well-formed UTF-8 sequence at pos, with its code point;
 // 0 for anything else (a stray or missing continuation byte, an overlong

@@ -84,6 +84,7 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytesInTheirReadableForm) {
     std::string readBack;  // the bytes that come back
   };
   const std::string nul(1, '\0');
+  const std::string utf8 = "/srv/M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\x84";  // two, three and four bytes
   const std::vector<Case> cases = {
       // Printable texts are plain text, with or without their NUL; both read
       // back with it.
@@ -91,8 +92,7 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytesInTheirReadableForm) {
       {"WithNul", REG_SZ, "/opt/b" + nul, "\"WithNul\"=\"/opt/b\"", "/opt/b" + nul},
       {"Quoted", REG_SZ, "C:\\x \"y\"" + nul, "\"Quoted\"=\"C:\\\\x \\\"y\\\"\"", "C:\\x \"y\"" + nul},
       {"Empty", REG_SZ, "", "\"Empty\"=\"\"", nul},
-      {"Utf8", REG_SZ, "/srv/M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\x84", "\"Utf8\"=\"/srv/M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\x84\"",
-       "/srv/M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\x84" + nul},
+      {"Utf8", REG_SZ, utf8, "\"Utf8\"=\"" + utf8 + "\"", utf8 + nul},
       // Anything an editor would break or re-encode stays hex(1) and exact.
       {"TwoNuls", REG_SZ, "a" + nul + nul, "\"TwoNuls\"=hex(1):61,00,00", "a" + nul + nul},
       {"Inner", REG_SZ, "a" + nul + "b", "\"Inner\"=hex(1):61,00,62", "a" + nul + "b"},

@@ -20,12 +20,6 @@ void Report(const std::string& text) {
   platform::ServerMessageBox(text);
 }
 
-std::string ErrorText(int error) {
-  std::string text = platform::SystemMessageText(error).value_or("error " + std::to_string(error));
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
 // 0 when the path is a folder the server may use with the access mode,
 // else the error that says why not.
 int FolderError(const std::string& path, int mode) {
@@ -41,7 +35,8 @@ bool CheckFolder(const std::string& path, int mode, const char* folder, const ch
   if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
   int error = FolderError(shown, mode);
   if (error == 0) return true;
-  Report(std::string(folder) + " " + shown + " (" + setting + ") cannot be used: " + ErrorText(error) + ".");
+  Report(std::string(folder) + " " + shown + " (" + setting +
+         ") cannot be used: " + platform::SystemErrorPhrase(error) + ".");
   return false;
 }
 

@@ -63,17 +63,19 @@ TEST(StartupChecks, MissingFoldersAreEachReportedOnce) {
     std::vector<std::string> messages;
   };
   const std::string missing = "cannot be used: No such file or directory.";
+  const std::string main = "Main folder ROOT/main (\"MainPath\") ";
+  const std::string web = "Web folder ROOT/main/webdocs (\"webdocs\" in \"MainPath\") ";
+  const std::string data = "Data folder ROOT/data (\"DataPath\") ";
   const std::vector<Case> cases = {
       {"all there", {"main/webdocs", "data"}, {}, {}},
-      {"no main folder", {"data"}, {}, {"Main folder ROOT/main (\"MainPath\") " + missing}},
-      {"no web folder", {"main", "data"}, {}, {"Web folder ROOT/main/webdocs (\"webdocs\" in \"MainPath\") " + missing}},
-      {"no data folder", {"main/webdocs"}, {}, {"Data folder ROOT/data (\"DataPath\") " + missing}},
-      {"nothing", {}, {}, {"Main folder ROOT/main (\"MainPath\") " + missing, "Data folder ROOT/data (\"DataPath\") " + missing}},
+      {"no main folder", {"data"}, {}, {main + missing}},
+      {"no web folder", {"main", "data"}, {}, {web + missing}},
+      {"no data folder", {"main/webdocs"}, {}, {data + missing}},
+      {"nothing", {}, {}, {main + missing, data + missing}},
       {"a file for a folder",
        {"main"},
        {"main/webdocs", "data"},
-       {"Web folder ROOT/main/webdocs (\"webdocs\" in \"MainPath\") cannot be used: Not a directory.",
-        "Data folder ROOT/data (\"DataPath\") cannot be used: Not a directory."}},
+       {web + "cannot be used: Not a directory.", data + "cannot be used: Not a directory."}},
   };
   for (const Case& c : cases) {
     TempCurrentDir dir;
