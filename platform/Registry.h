@@ -4,10 +4,9 @@
 //
 // The file is $DOCUVELLE_REGISTRY, else /etc/docuvelle/registry.reg. Key and
 // value names compare without regard to case and keep the case they were
-// first written in. Values keep their type and exact bytes (a text but its
-// terminating NUL, see below). Every call
-// re-reads the file under a shared lock; a change takes the exclusive lock
-// and replaces the file atomically (temporary file, fsync, rename, fsync of
+// first written in. Values keep their type and exact bytes (a text all but
+// its terminating NUL, see below). Every call re-reads the file under a
+// shared lock; a change takes the exclusive lock and replaces the file atomically (temporary file, fsync, rename, fsync of
 // the folder), so the server and the installer never lose each other's
 // writes and a crash never leaves a half-written registry.
 //
