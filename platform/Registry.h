@@ -6,9 +6,10 @@
 // value names compare without regard to case and keep the case they were
 // first written in. Values keep their type and exact bytes (a text all but
 // its terminating NUL, see below). Every call re-reads the file under a
-// shared lock; a change takes the exclusive lock and replaces the file atomically (temporary file, fsync, rename, fsync of
-// the folder), so the server and the installer never lose each other's
-// writes and a crash never leaves a half-written registry.
+// shared lock; a change takes the exclusive lock and replaces the file
+// atomically (temporary file, fsync, rename, fsync of the folder), so the
+// server and the installer never lose each other's writes and a crash
+// never leaves a half-written registry.
 //
 // Results are errno values: 0 on success, ENOENT for a missing key or
 // value, ERANGE when a value does not fit the caller's buffer (the
