@@ -11,6 +11,11 @@ std::optional<std::string> SystemMessageText(int code) {
   return std::string(text) + "\n";
 }
 
+std::string SystemErrorPhrase(int code) {
+  const char* text = strerrordesc_np(code);
+  return text != nullptr ? text : "error " + std::to_string(code);
+}
+
 int WinsockErrorFromErrno(int error) {
   switch (error) {
     case EINTR: return 10004;

@@ -11,6 +11,10 @@ namespace platform {
 // (the texts end in a line break), or none when the code has no text.
 std::optional<std::string> SystemMessageText(int code);
 
+// The same text without the line break, to go inside a sentence; "error"
+// and the number for a code without a text.
+std::string SystemErrorPhrase(int code);
+
 // The Windows Sockets code (100xx) for an errno value of a socket call;
 // codes without a counterpart are returned unchanged.
 int WinsockErrorFromErrno(int error);

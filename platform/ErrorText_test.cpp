@@ -7,6 +7,11 @@
 namespace platform {
 namespace {
 
+TEST(SystemErrorPhrase, IsTheTextWithoutItsLineBreakOrTheNumber) {
+  EXPECT_EQ("Is a directory", SystemErrorPhrase(EISDIR));
+  EXPECT_EQ("error 4242", SystemErrorPhrase(4242));
+}
+
 TEST(SystemMessageText, IsTheSystemsTextWithALineBreak) {
   EXPECT_EQ("No such file or directory\n", SystemMessageText(ENOENT));
   EXPECT_EQ("Permission denied\n", SystemMessageText(EACCES));

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/ErrorText.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryHive.h"
 
@@ -24,6 +25,16 @@ std::vector<unsigned char> Bytes(const void* data, std::size_t size) {
 std::string RegistryFilePath() {
   const char* path = std::getenv("DOCUVELLE_REGISTRY");
   return (path != nullptr && *path != '\0') ? path : kDefaultRegistryPath;
+}
+
+std::optional<std::string> RegistryFileProblem() {
+  const std::string path = RegistryFilePath();
+  RegistryHive hive;
+  int error = RegistryFile(path).Read(&hive);
+  if (error == 0) return std::nullopt;
+  const RegistryHive::ParseError& parseError = hive.LastParseError();
+  if (parseError.line > 0) return path + ", line " + std::to_string(parseError.line) + ": " + parseError.reason;
+  return path + ": " + SystemErrorPhrase(error);
 }
 
 int RegistryKey::Open(const std::string& path, RegistryKey* key) {

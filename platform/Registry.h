@@ -4,11 +4,12 @@
 //
 // The file is $DOCUVELLE_REGISTRY, else /etc/docuvelle/registry.reg. Key and
 // value names compare without regard to case and keep the case they were
-// first written in. Values keep their type and exact bytes. Every call
-// re-reads the file under a shared lock; a change takes the exclusive lock
-// and replaces the file atomically (temporary file, fsync, rename, fsync of
-// the folder), so the server and the installer never lose each other's
-// writes and a crash never leaves a half-written registry.
+// first written in. Values keep their type and exact bytes (a text all but
+// its terminating NUL, see below). Every call re-reads the file under a
+// shared lock; a change takes the exclusive lock and replaces the file
+// atomically (temporary file, fsync, rename, fsync of the folder), so the
+// server and the installer never lose each other's writes and a crash
+// never leaves a half-written registry.
 //
 // Results are errno values: 0 on success, ENOENT for a missing key or
 // value, ERANGE when a value does not fit the caller's buffer (the
@@ -17,11 +18,16 @@
 // break) or a registry file that cannot be parsed, or the error of the
 // failed file operation.
 //
+// A text value is written as "text" when it is printable (see
+// RegistryHive) and reads back with a terminating NUL, whether it was
+// written with one or without.
+//
 // A missing file is an empty registry; its folder is created by the first
 // change. A key exists when the file names it or one of its subkeys.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,5 +74,11 @@ class RegistryKey {
 
 // The registry file in use.
 std::string RegistryFilePath();
+
+// What keeps the registry file from being read, for a message that names
+// the file: "<path>, line <n>: <what is wrong there>" for a file that
+// cannot be parsed, "<path>: <the system's text>" for one that cannot be
+// read at all. None when it reads (a missing file reads as empty).
+std::optional<std::string> RegistryFileProblem();
 
 }  // namespace platform

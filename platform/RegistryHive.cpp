@@ -12,6 +12,8 @@ constexpr const char* kRootName = "HKEY_LOCAL_MACHINE";
 constexpr std::uint32_t kTypeString = 1;
 constexpr std::uint32_t kTypeBinary = 3;
 constexpr std::uint32_t kTypeDword = 4;
+constexpr const char* kHeaderMissing = "the first line must be \"Windows Registry Editor Version 5.00\"";
+constexpr const char* kBadHexBytes = "bytes must be pairs of hexadecimal digits separated by commas";
 
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -83,23 +85,66 @@ std::string Quote(const std::string& text) {
   return out + "\"";
 }
 
-bool HasLineBreakOrNul(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+bool HasLineBreakOrNul(const std::string& text) {
+  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
 
-// A text is written as "..." only when it reads back as the same bytes:
-// one terminating NUL, no other NUL and no line break.
-bool FitsQuotedForm(const RegistryHive::Value& value) {
-  if (value.type != kTypeString || value.data.empty() || value.data.back() != 0) return false;
-  for (std::size_t i = 0; i + 1 < value.data.size(); ++i) {
-    unsigned char c = value.data[i];
-    if (c == 0 || c == '\r' || c == '\n') return false;
+// The length of the well-formed UTF-8 sequence at pos, with its code point;
+// 0 for anything else (a stray or missing continuation byte, an overlong
+// form, a surrogate, a code point beyond U+10FFFF).
+std::size_t DecodeUtf8(const std::string& text, std::size_t pos, std::uint32_t& codePoint) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(pos);
+  std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || pos + length > text.size()) return 0;
+  codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (byte(pos + i) & 0x3F);
+  }
+  static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (codePoint < kSmallest[length] || codePoint > 0x10FFFF) return 0;
+  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
+  return length;
+}
+
+// Control characters (NUL, tab and line breaks among them) and the Unicode
+// line and paragraph separators, which editors break lines at.
+bool IsControl(std::uint32_t codePoint) {
+  return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0x2028 || codePoint == 0x2029;
+}
+
+// Text that stays the same bytes when an administrator opens and saves the
+// file in an editor: well-formed UTF-8 (the encoding of paths and texts on
+// this system) without control characters. Other bytes, Latin-1 say, an
+// editor may well re-encode or replace, and a line break would end the line.
+bool IsPrintableText(const std::string& text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::uint32_t codePoint = 0;
+    std::size_t length = DecodeUtf8(text, pos, codePoint);
+    if (length == 0 || IsControl(codePoint)) return false;
+    pos += length;
   }
   return true;
 }
 
+// The value's bytes as a text, less one terminating NUL.
+std::string TextOf(const RegistryHive::Value& value) {
+  std::string text(value.data.begin(), value.data.end());
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+// A text is written as "..." when its bytes, less one terminating NUL, are
+// printable. It then reads back with a terminating NUL whether it had one
+// or not: every reader ends a text at its NUL or at the end of its data, so
+// readability wins over keeping that difference.
+bool FitsQuotedForm(const RegistryHive::Value& value) {
+  return value.type == kTypeString && IsPrintableText(TextOf(value));
+}
+
 std::string FormatData(const RegistryHive::Value& value) {
-  if (FitsQuotedForm(value)) {
-    return Quote(std::string(value.data.begin(), value.data.end() - 1));
-  }
+  if (FitsQuotedForm(value)) return Quote(TextOf(value));
   char text[32];
   if (value.type == kTypeDword && value.data.size() == 4) {
     std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
@@ -130,27 +175,33 @@ bool ParseHexBytes(const std::string& text, std::size_t pos, std::vector<unsigne
   }
 }
 
+struct Line {
+  std::string text;
+  int number = 0;  // of its first line in the file, counted from 1
+};
+
 // The file's lines, with a hex list's continuation lines (a line that
 // ends in a backslash goes on in the next) joined into one.
-std::vector<std::string> LogicalLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string pending;
+std::vector<Line> LogicalLines(const std::string& text) {
+  std::vector<Line> lines;
+  Line pending;
+  int number = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = TrimRight(text.substr(start, end - start));
+    Line line{TrimRight(text.substr(start, end - start)), ++number};
     start = end + 1;
-    if (!pending.empty()) line = pending + line.substr(SkipBlanks(line, 0));
-    pending.clear();
-    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
-      line.pop_back();
+    if (!pending.text.empty()) line = Line{pending.text + line.text.substr(SkipBlanks(line.text, 0)), pending.number};
+    pending = Line{};
+    if (!line.text.empty() && line.text.back() == '\\' && line.text.find("=hex") != std::string::npos) {
+      line.text.pop_back();
       pending = line;
       continue;
     }
     lines.push_back(line);
   }
-  if (!pending.empty()) lines.push_back(pending);
+  if (!pending.text.empty()) lines.push_back(pending);
   return lines;
 }
 
@@ -179,86 +230,101 @@ bool RegistryHive::ValidValueName(const std::string& name) { return !HasLineBrea
 
 int RegistryHive::Parse(const std::string& input) {
   keys_.clear();
+  parseError_ = ParseError{};
   std::string text = input;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   bool headerSeen = false;
   Key* current = nullptr;
-  for (const std::string& raw : LogicalLines(text)) {
-    std::string line = raw.substr(SkipBlanks(raw, 0));
+  for (const Line& raw : LogicalLines(text)) {
+    std::string line = raw.text.substr(SkipBlanks(raw.text, 0));
     if (line.empty() || line[0] == ';') continue;
-    if (!headerSeen) {
-      if (line != kHeader) return EINVAL;
+    const char* reason = nullptr;
+    if (headerSeen) {
+      reason = ParseLine(line, &current);
+    } else if (line == kHeader) {
       headerSeen = true;
-      continue;
+    } else {
+      reason = kHeaderMissing;
     }
-    if (!ParseLine(line, &current)) {
-      keys_.clear();
-      return EINVAL;
-    }
+    if (reason != nullptr) return Fail(raw.number, reason);
   }
   // An empty file is an empty registry; anything else needs the header.
-  if (!headerSeen && text.find_first_not_of(" \t\r\n") != std::string::npos) return EINVAL;
+  if (!headerSeen && text.find_first_not_of(" \t\r\n") != std::string::npos) return Fail(1, kHeaderMissing);
   return 0;
 }
 
-bool RegistryHive::ParseLine(const std::string& line, Key** current) {
+int RegistryHive::Fail(int line, const char* reason) {
+  keys_.clear();
+  parseError_ = ParseError{line, reason};
+  return EINVAL;
+}
+
+const char* RegistryHive::ParseLine(const std::string& line, Key** current) {
   if (line[0] == '[') {
-    if (line.back() != ']') return false;
+    if (line.back() != ']') return "a key line must end in \"]\"";
     std::string inner = line.substr(1, line.size() - 2);
     std::string root = kRootName;
     if (EqualNoCase(inner, root)) {
       *current = nullptr;  // the root itself holds no values here
-      return true;
+      return nullptr;
     }
-    if (!StartsWithNoCase(inner, 0, root + "\\")) return false;
+    if (!StartsWithNoCase(inner, 0, root + "\\")) return "a key must lie below HKEY_LOCAL_MACHINE";
     std::string path = inner.substr(root.size() + 1);
-    if (!ValidKeyPath(path)) return false;
+    if (!ValidKeyPath(path)) return "a key name has an empty part";
     AddKey(path);
     *current = FindKey(path);
-    return true;
+    return nullptr;
   }
-  if (line[0] == '"' || line[0] == '@') return *current != nullptr && ParseValueLine(line, **current);
-  return false;
+  if (line[0] == '"' || line[0] == '@') {
+    if (*current == nullptr) return "a value must follow the line of its key";
+    return ParseValueLine(line, **current);
+  }
+  return "neither a [key] line, a \"name\"=value line nor a ; comment";
 }
 
-bool RegistryHive::ParseValueLine(const std::string& line, Key& key) {
+const char* RegistryHive::ParseValueLine(const std::string& line, Key& key) {
   std::size_t pos = 0;
   std::string name;
   if (line[0] == '@') {
     pos = 1;
   } else if (!ParseQuoted(line, pos, name)) {
-    return false;
+    return "the value name has no closing quote";
   }
   pos = SkipBlanks(line, pos);
-  if (pos >= line.size() || line[pos++] != '=') return false;
+  if (pos >= line.size() || line[pos++] != '=') return "\"=\" must follow the value name";
   pos = SkipBlanks(line, pos);
 
   std::uint32_t type = 0;
   std::vector<unsigned char> data;
   if (pos < line.size() && line[pos] == '"') {
     std::string text;
-    if (!ParseQuoted(line, pos, text) || SkipBlanks(line, pos) != line.size()) return false;
+    if (!ParseQuoted(line, pos, text)) return "the text has no closing quote (write \\\" for a quote in it)";
+    if (SkipBlanks(line, pos) != line.size()) return "something follows the text's closing quote";
     type = kTypeString;
     data.assign(text.begin(), text.end());
     data.push_back(0);
   } else if (StartsWithNoCase(line, pos, "dword:")) {
     pos += 6;
     std::uint32_t number = 0;
-    if (!ParseHexNumber(line, pos, 8, number) || SkipBlanks(line, pos) != line.size()) return false;
+    if (!ParseHexNumber(line, pos, 8, number) || SkipBlanks(line, pos) != line.size()) {
+      return "dword: must be followed by 1 to 8 hexadecimal digits";
+    }
     type = kTypeDword;
     for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<unsigned char>(number >> shift));
   } else if (StartsWithNoCase(line, pos, "hex:")) {
     type = kTypeBinary;
-    if (!ParseHexBytes(line, pos + 4, data)) return false;
+    if (!ParseHexBytes(line, pos + 4, data)) return kBadHexBytes;
   } else if (StartsWithNoCase(line, pos, "hex(")) {
     pos += 4;
-    if (!ParseHexNumber(line, pos, 8, type) || line.compare(pos, 2, "):") != 0) return false;
-    if (!ParseHexBytes(line, pos + 2, data)) return false;
+    if (!ParseHexNumber(line, pos, 8, type) || line.compare(pos, 2, "):") != 0) {
+      return "hex( must be followed by a hexadecimal type and \"):\"";
+    }
+    if (!ParseHexBytes(line, pos + 2, data)) return kBadHexBytes;
   } else {
-    return false;
+    return "the value must be \"text\", dword:, hex: or hex(type):";
   }
   SetValue(key, name, type, std::move(data));
-  return true;
+  return nullptr;
 }
 
 std::string RegistryHive::Serialize() const {

@@ -26,9 +26,22 @@ class RegistryHive {
     std::vector<Value> values;
   };
 
+  // Why a text could not be parsed: its line (counted from 1, as an
+  // editor shows it) and what is wrong there.
+  struct ParseError {
+    int line = 0;
+    std::string reason;
+  };
+
   // Replaces the contents with the parsed text: 0, or EINVAL when the text
-  // is not a registry file this class can read back without loss.
+  // is not a registry file this class can read back without loss (then
+  // LastParseError says where and why).
   int Parse(const std::string& text);
+  const ParseError& LastParseError() const { return parseError_; }
+
+  // A text value (REG_SZ) whose bytes, less one terminating NUL, are
+  // printable UTF-8 is written as "text", so that it can be read and edited;
+  // any other value as dword: or hex(N): bytes.
   std::string Serialize() const;
 
   // A key path is valid when it has no empty component and no line break.
@@ -51,10 +64,14 @@ class RegistryHive {
   static bool RemoveValue(Key& key, const std::string& name);
 
  private:
-  bool ParseLine(const std::string& line, Key** current);
-  bool ParseValueLine(const std::string& line, Key& key);
+  // Each gives null when the line was taken, else what is wrong with it.
+  const char* ParseLine(const std::string& line, Key** current);
+  const char* ParseValueLine(const std::string& line, Key& key);
+  // Empties the hive and records the error; EINVAL.
+  int Fail(int line, const char* reason);
 
   std::vector<Key> keys_;
+  ParseError parseError_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/TestSupport.h"
 
@@ -74,25 +75,45 @@ TEST_F(RegistryTest, MissingFileIsAnEmptyRegistryAndTheFirstChangeCreatesIt) {
   EXPECT_EQ(0, RegistryKey::Open("Software\\Tarnwick Software", &key));
 }
 
-TEST_F(RegistryTest, ValuesKeepTheirTypeAndExactBytes) {
+TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytesInTheirReadableForm) {
   struct Case {
     std::string name;
     std::uint32_t type;
     std::string bytes;
     std::string line;
+    std::string readBack;  // the bytes that come back
   };
+  const std::string nul(1, '\0');
+  const std::string utf8 = "/srv/M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x93\x84";  // two, three and four bytes
   const std::vector<Case> cases = {
-      // A text written without its NUL (as the installer writes) keeps that.
-      {"MainPath", REG_SZ, "/opt/a", "\"MainPath\"=hex(1):2f,6f,70,74,2f,61"},
-      {"Quoted", REG_SZ, std::string("C:\\x \"y\"\0", 9), "\"Quoted\"=\"C:\\\\x \\\"y\\\"\""},
-      {"Empty", REG_SZ, std::string("\0", 1), "\"Empty\"=\"\""},
-      {"TwoNuls", REG_SZ, std::string("a\0\0", 3), "\"TwoNuls\"=hex(1):61,00,00"},
-      {"Broken", REG_SZ, std::string("a\nb\0", 4), "\"Broken\"=hex(1):61,0a,62,00"},
-      {"Port", REG_DWORD, std::string("\x50\x1f\0\0", 4), "\"Port\"=dword:00001f50"},
-      {"Short", REG_DWORD, std::string("\x01\x02", 2), "\"Short\"=hex(4):01,02"},
-      {"Blob", REG_BINARY, "", "\"Blob\"=hex(3):"},
-      {"Multi", 7, std::string("a\0b\0\0", 5), "\"Multi\"=hex(7):61,00,62,00,00"},
-      {"", REG_SZ, std::string("default\0", 8), "@=\"default\""},
+      // Printable texts are plain text, with or without their NUL; both read
+      // back with it.
+      {"MainPath", REG_SZ, "/opt/a", "\"MainPath\"=\"/opt/a\"", "/opt/a" + nul},
+      {"WithNul", REG_SZ, "/opt/b" + nul, "\"WithNul\"=\"/opt/b\"", "/opt/b" + nul},
+      {"Quoted", REG_SZ, "C:\\x \"y\"" + nul, "\"Quoted\"=\"C:\\\\x \\\"y\\\"\"", "C:\\x \"y\"" + nul},
+      {"Empty", REG_SZ, "", "\"Empty\"=\"\"", nul},
+      {"Utf8", REG_SZ, utf8, "\"Utf8\"=\"" + utf8 + "\"", utf8 + nul},
+      // Anything an editor would break or re-encode stays hex(1) and exact.
+      {"TwoNuls", REG_SZ, "a" + nul + nul, "\"TwoNuls\"=hex(1):61,00,00", "a" + nul + nul},
+      {"Inner", REG_SZ, "a" + nul + "b", "\"Inner\"=hex(1):61,00,62", "a" + nul + "b"},
+      {"Broken", REG_SZ, "a\nb" + nul, "\"Broken\"=hex(1):61,0a,62,00", "a\nb" + nul},
+      {"Return", REG_SZ, "a\r", "\"Return\"=hex(1):61,0d", "a\r"},
+      {"Tab", REG_SZ, "a\tb", "\"Tab\"=hex(1):61,09,62", "a\tb"},
+      {"Delete", REG_SZ, "a\x7f", "\"Delete\"=hex(1):61,7f", "a\x7f"},
+      {"C1", REG_SZ, "a\xC2\x85", "\"C1\"=hex(1):61,c2,85", "a\xC2\x85"},
+      {"LineSeparator", REG_SZ, "a\xE2\x80\xA8", "\"LineSeparator\"=hex(1):61,e2,80,a8", "a\xE2\x80\xA8"},
+      {"Latin1", REG_SZ, "M\xFCller", "\"Latin1\"=hex(1):4d,fc,6c,6c,65,72", "M\xFCller"},
+      {"Overlong", REG_SZ, "\xC0\xAF", "\"Overlong\"=hex(1):c0,af", "\xC0\xAF"},
+      {"Surrogate", REG_SZ, "\xED\xA0\x80", "\"Surrogate\"=hex(1):ed,a0,80", "\xED\xA0\x80"},
+      {"Cut", REG_SZ, "\xE2\x82", "\"Cut\"=hex(1):e2,82", "\xE2\x82"},
+      {"Beyond", REG_SZ, "\xF4\x90\x80\x80", "\"Beyond\"=hex(1):f4,90,80,80", "\xF4\x90\x80\x80"},
+      // Other types keep their own forms.
+      {"Expand", REG_EXPAND_SZ, "%a%" + nul, "\"Expand\"=hex(2):25,61,25,00", "%a%" + nul},
+      {"Port", REG_DWORD, std::string("\x50\x1f\0\0", 4), "\"Port\"=dword:00001f50", std::string("\x50\x1f\0\0", 4)},
+      {"Short", REG_DWORD, "\x01\x02", "\"Short\"=hex(4):01,02", "\x01\x02"},
+      {"Blob", REG_BINARY, "", "\"Blob\"=hex(3):", ""},
+      {"Multi", 7, "a" + nul + "b" + nul + nul, "\"Multi\"=hex(7):61,00,62,00,00", "a" + nul + "b" + nul + nul},
+      {"", REG_SZ, "default" + nul, "@=\"default\"", "default" + nul},
   };
   RegistryKey key = CreateKey(kServerKey);
   for (const Case& c : cases) ASSERT_EQ(0, key.Set(c.name, c.type, c.bytes.data(), c.bytes.size())) << c.name;
@@ -102,8 +123,28 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndExactBytes) {
     EXPECT_NE(std::string::npos, text.find("\n" + c.line + "\n")) << c.line << " in\n" << text;
     RegistryValue value = Read(key, c.name);
     EXPECT_EQ(c.type, value.type) << c.name;
-    EXPECT_EQ(Bytes(c.bytes), value.data) << c.name;
+    EXPECT_EQ(Bytes(c.readBack), value.data) << c.name;
   }
+}
+
+TEST_F(RegistryTest, TextsOfEarlierFilesInHexReadAsWrittenAndBecomePlainTextOnTheNextChange) {
+  WriteFile(File(), std::string(kHeader) +
+                        "\n[HKEY_LOCAL_MACHINE\\A]\n"
+                        "\"MainPath\"=hex(1):2f,6f,70,74,2f,61\n"
+                        "\"Lines\"=hex(1):61,0a,62\n");
+  RegistryKey key;
+  ASSERT_EQ(0, RegistryKey::Open("A", &key));
+  EXPECT_EQ(Bytes("/opt/a"), Read(key, "MainPath").data);
+
+  ASSERT_EQ(0, key.SetDword("FileId", 1));
+  EXPECT_EQ(std::string(kHeader) +
+                "\n[HKEY_LOCAL_MACHINE\\A]\n"
+                "\"MainPath\"=\"/opt/a\"\n"
+                "\"Lines\"=hex(1):61,0a,62\n"
+                "\"FileId\"=dword:00000001\n",
+            ReadFile(File()));
+  EXPECT_EQ(Bytes(std::string("/opt/a\0", 7)), Read(key, "MainPath").data);
+  EXPECT_EQ(Bytes("a\nb"), Read(key, "Lines").data);
 }
 
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstCase) {
@@ -157,25 +198,57 @@ TEST_F(RegistryTest, ReadsWhatAnAdministratorWrites) {
   EXPECT_EQ(Bytes("\x01\x02"), binary.data);
 }
 
-TEST_F(RegistryTest, AFileItCannotReadIsNeitherReadNorOverwritten) {
-  const std::vector<std::string> files = {
-      "REGEDIT4\n",
-      "[HKEY_LOCAL_MACHINE\\A]\n",
-      "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n",
-      "Windows Registry Editor Version 5.00\n\"Orphan\"=dword:1\n",
-      "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:123456789\n",
-      "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:1,2g\n",
-      "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=\"open\n",
-      "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=-\n",
-      "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\A\\\\B]\n",
+TEST_F(RegistryTest, AFileItCannotParseIsNeitherReadNorOverwrittenAndItsLineIsNamed) {
+  struct Case {
+    std::string text;
+    int line;
+    std::string reason;
   };
-  for (const std::string& text : files) {
-    WriteFile(File(), text);
-    RegistryKey key;
-    EXPECT_EQ(EINVAL, RegistryKey::Open("A", &key)) << text;
-    EXPECT_EQ(EINVAL, RegistryKey::Create("A", &key, nullptr)) << text;
-    EXPECT_EQ(text, ReadFile(File()));
+  const std::string header = kHeader;
+  const std::string key = header + "\n[HKEY_LOCAL_MACHINE\\A]\n";  // values start at line 4
+  const std::vector<Case> cases = {
+      {"REGEDIT4\n", 1, "the first line must be \"Windows Registry Editor Version 5.00\""},
+      {"\n; settings\n[HKEY_LOCAL_MACHINE\\A]\n", 3, "the first line must be"},
+      {"; only a comment\n", 1, "the first line must be"},
+      {header + "[HKEY_CURRENT_USER\\A]\n", 2, "a key must lie below HKEY_LOCAL_MACHINE"},
+      {header + "[HKEY_LOCAL_MACHINE\\A\n", 2, "a key line must end in \"]\""},
+      {header + "[HKEY_LOCAL_MACHINE\\A\\\\B]\n", 2, "a key name has an empty part"},
+      {header + "\"Orphan\"=dword:1\n", 2, "a value must follow the line of its key"},
+      {key + "\"x\"=dword:123456789\n", 4, "dword: must be followed by 1 to 8 hexadecimal digits"},
+      {key + "\"x\"=hex:1,2g\n", 4, "bytes must be pairs of hexadecimal digits"},
+      {key + "\"x\"=hex:01,\\\n  02\n\"y\"=hex(1 ):61\n", 6, "hex( must be followed by a hexadecimal type"},
+      {key + "\"x\"=hex:01,\\\n  0x2\n", 4, "bytes must be pairs of hexadecimal digits"},
+      {key + "\"x\"=\"open\n", 4, "the text has no closing quote (write \\\" for a quote in it)"},
+      {key + "\"x\"=\"a\"b\"\n", 4, "something follows the text's closing quote"},
+      {key + "\"x=1\n", 4, "the value name has no closing quote"},
+      {key + "\"x\" 1\n", 4, "\"=\" must follow the value name"},
+      {key + "\"x\"=-\n", 4, "the value must be \"text\", dword:, hex: or hex(type):"},
+      {key + "x=1\n", 4, "neither a [key] line"},
+      {key + "\r\n\"a\"=\"1\"\r\n\"b\"=\"2\r\n", 6, "the text has no closing quote"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(File(), c.text);
+    RegistryKey opened;
+    EXPECT_EQ(EINVAL, RegistryKey::Open("A", &opened)) << c.text;
+    EXPECT_EQ(EINVAL, RegistryKey::Create("A", &opened, nullptr)) << c.text;
+    EXPECT_EQ(c.text, ReadFile(File()));
+
+    std::optional<std::string> problem = RegistryFileProblem();
+    ASSERT_TRUE(problem.has_value()) << c.text;
+    const std::string where = File().string() + ", line " + std::to_string(c.line) + ": ";
+    EXPECT_EQ(where, problem->substr(0, where.size())) << *problem;
+    EXPECT_NE(std::string::npos, problem->find(c.reason, where.size())) << *problem;
   }
+}
+
+TEST_F(RegistryTest, AProblemIsReportedOnlyForAFileThatCannotBeRead) {
+  EXPECT_FALSE(RegistryFileProblem().has_value()) << "a missing file is an empty registry";
+  CreateKey("A");
+  EXPECT_FALSE(RegistryFileProblem().has_value());
+
+  fs::remove(File());
+  fs::create_directories(File());
+  EXPECT_EQ(File().string() + ": Is a directory", RegistryFileProblem());
 }
 
 TEST_F(RegistryTest, NamesTheFileCannotHoldAreRefused) {
@@ -203,8 +276,8 @@ TEST_F(RegistryTest, KeysWithSubkeysAreNotDeleted) {
 
 TEST_F(RegistryTest, AValueLargerThanTheBufferGivesItsTypeButNoData) {
   RegistryKey key = CreateKey("A");
-  std::string text(261, 'x');
-  ASSERT_EQ(0, key.SetString("Text", text));
+  std::string text(260, 'x');
+  ASSERT_EQ(0, key.SetString("Text", text));  // reads back with its NUL
   RegistryValue value;
   EXPECT_EQ(0, key.Query("Text", 261, &value));
   EXPECT_EQ(261u, value.data.size());
@@ -289,6 +362,7 @@ std::string Payload(unsigned version) {
 
 bool IsSomePayload(const std::vector<unsigned char>& data) {
   std::string text(data.begin(), data.end());
+  if (!text.empty() && text.back() == '\0') text.pop_back();  // a text reads back with its NUL
   if (text.size() <= 300000) return false;
   unsigned version = static_cast<unsigned>(std::strtoul(text.c_str() + 300000, nullptr, 10));
   return text == Payload(version);

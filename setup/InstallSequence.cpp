@@ -24,12 +24,8 @@ constexpr char kReinstallQuestion[] =
     "A previous installation of Docuvelle was detected in the registry. Do you wish to re-install the Docuvelle "
     "Server Software?";
 
-// The registry's failures carry their error as the result; the reports
-// show the last system error, so it is made that one.
-void ReportRegistryError(const char* text, int error) {
-  errno = error;
-  reportSystemError(text, 0);
-}
+// The registry's failures carry their error as the result.
+void ReportRegistryError(const char* text, int error) { reportRegistryError(text, error); }
 
 std::optional<std::string> QueryText(const platform::RegistryKey& key, const char* name) {
   platform::RegistryValue value;

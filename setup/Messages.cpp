@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/ErrorText.h"
+#include "platform/Registry.h"
 #include "platform/Terminal.h"
 
 namespace {
@@ -36,6 +37,15 @@ std::string systemErrorText(int code) {
 void reportSystemError(const char* text, int code) {
   trace(0, "Error: %s. System Message: %s", text, systemErrorText(code).c_str());
   showMessage("%s. %s", text, systemErrorText(code).c_str());
+}
+
+void reportRegistryError(const char* text, int code) {
+  reportSystemError(text, code);
+  if (code == ENOENT) return;  // a missing key or value: the file read well
+  if (std::optional<std::string> problem = platform::RegistryFileProblem()) {
+    trace(0, "Error reading configuration file %s", problem->c_str());
+    showMessage("Error reading configuration file %s", problem->c_str());
+  }
 }
 
 void trace(int level, const char* format, ...) {

@@ -18,6 +18,12 @@ std::string systemErrorText(int code);
 // the system's message text for the code.
 void reportSystemError(const char* text, int code);
 
+// reportSystemError for a failed registry call; when the registry file
+// itself cannot be read (an administrator's edit gone wrong), a second
+// message "Error reading configuration file ..." names its path and, for
+// a malformed file, the line and what is wrong there.
+void reportRegistryError(const char* text, int code);
+
 // A diagnostic trace point (levels 0, 1 and 3). It has no output unless
 // the variable DOCUVELLE_SETUP_TRACE names a file; then each call appends
 // one time-stamped line to it. errno is left as it was.

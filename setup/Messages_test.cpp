@@ -30,6 +30,22 @@ TEST(Messages, CodeWithoutTextGivesErrorStringNotFound) {
   EXPECT_EQ(terminal.Shown(), "RegOpenKeyEx failed.. Error string not found\n");
 }
 
+TEST(Messages, ARegistryFileThatCannotBeParsedIsNamedWithItsLine) {
+  testsupport::TempDir dir;
+  const std::string file = (dir.Path() / "registry.reg").string();
+  ScopedEnv registry("DOCUVELLE_REGISTRY", file);
+  {
+    ScriptedTerminal terminal;
+    reportRegistryError("RegOpenKeyEx failed.", ENOENT);  // no file: an empty registry, nothing more to say
+    EXPECT_EQ(terminal.Shown(), "RegOpenKeyEx failed.. No such file or directory\n");
+  }
+  testsupport::WriteFile(file, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=dword:zz\n");
+  ScriptedTerminal terminal;
+  reportRegistryError("RegCreateKeyEx failed.", EINVAL);
+  EXPECT_EQ(terminal.Shown(), "RegCreateKeyEx failed.. Invalid argument\nError reading configuration file " + file +
+                                  ", line 4: dword: must be followed by 1 to 8 hexadecimal digits\n");
+}
+
 TEST(Messages, LongMessageIsCutTo1999Characters) {
   ScriptedTerminal terminal;
   std::string longText(2500, 'x');

@@ -44,12 +44,12 @@ void runUninstall() {
 
   platform::RegistryKey key;
   if (int error = platform::RegistryKey::Open(kServerKey, &key)) {
-    reportSystemError("RegOpenKeyEx failed.", error);
+    reportRegistryError("RegOpenKeyEx failed.", error);
     return Failed();
   }
   platform::RegistryValue value;
   if (int error = key.Query("MainPath", kValueBufferSize, &value)) {
-    reportSystemError("RegQueryValueEx MainPath failed.", error);
+    reportRegistryError("RegQueryValueEx MainPath failed.", error);
     return Failed();
   }
   std::string mainFolder(value.data.begin(), value.data.end());

@@ -12,6 +12,7 @@
 #include "server/shell/ConfigStore.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
+#include "server/shell/StartupChecks.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ bool CServerApp::InitInstance(const std::vector<std::string>& args) {
   if (!InitSockets()) return false;
   // The framework's three-dimensional dialog controls have no counterpart.
   if (!LoadSettings()) return false;
-  ParseCommandLine(args);
+  bool portFromCommandLine = ParseCommandLine(args);
+  if (!CheckSettings(portFromCommandLine)) return false;
   if (!CreateDispatcher()) return false;
   PrepareTrayMode();
   if (!OpenNewDocument()) return false;
@@ -73,15 +75,33 @@ bool CServerApp::InitSockets() {
 }
 
 bool CServerApp::LoadSettings() {
+  // A configuration file that cannot be read at all is reported once, with
+  // its path and line, rather than as a failed open for every value.
+  if (!CheckConfigFile()) {
+    platform::ServerMessageBox("Initialisation failed, registry settings not able to be opened.");
+    return false;
+  }
   if (ReadSettings(Settings())) return true;
   LogMessage(0, "Registry settings not present, check installation.");
   platform::ServerMessageBox("Initialisation failed, registry settings not found.");
   return false;
 }
 
-void CServerApp::ParseCommandLine(const std::vector<std::string>& args) {
+bool CServerApp::ParseCommandLine(const std::vector<std::string>& args) {
   CServerCommandLineInfo commandLine(Settings());
   commandLine.ParseCommandLine(args);
+  return commandLine.PortGiven();
+}
+
+bool CServerApp::CheckSettings(bool portFromCommandLine) {
+  // Every problem is reported before start-up ends, so that one look at
+  // the log shows all there is to correct. A server without its folders
+  // would only answer 404 or fail each submission, so it does not start.
+  bool portUsable = CheckPort(Settings().port, portFromCommandLine);
+  bool foldersUsable = CheckFolders(Settings());
+  if (portUsable && foldersUsable) return true;
+  platform::ServerMessageBox("Initialisation failed.");
+  return false;
 }
 
 bool CServerApp::CreateDispatcher() {

@@ -41,7 +41,9 @@ class CServerApp {
  private:
   bool InitSockets();
   bool LoadSettings();
-  void ParseCommandLine(const std::vector<std::string>& args);
+  // True when the command line gave the port.
+  bool ParseCommandLine(const std::vector<std::string>& args);
+  bool CheckSettings(bool portFromCommandLine);
   bool CreateDispatcher();
   void PrepareTrayMode();
   bool OpenNewDocument();

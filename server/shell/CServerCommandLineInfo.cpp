@@ -28,5 +28,7 @@ void CServerCommandLineInfo::ParseParam(const std::string& param, bool isSwitch)
   // expectPort stays set, so a later number overrides an earlier one.
   if (!expectPort_) return;
   int port = ParseCInteger(param);
-  if (port != 0) settings_.port = port;
+  if (port == 0) return;
+  settings_.port = port;
+  portGiven_ = true;
 }

@@ -17,8 +17,11 @@ class CServerCommandLineInfo {
   // switch and arrives without that character.
   void ParseCommandLine(const std::vector<std::string>& args);
   void ParseParam(const std::string& param, bool isSwitch);
+  // A number after the switch set the port.
+  bool PortGiven() const { return portGiven_; }
 
  private:
   ServerSettings& settings_;
   bool expectPort_ = false;
+  bool portGiven_ = false;
 };

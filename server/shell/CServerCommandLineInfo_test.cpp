@@ -14,8 +14,10 @@ class CommandLine : public ::testing::TestWithParam<Case> {};
 TEST_P(CommandLine, SetsThePortOnlyAfterThePortSwitch) {
   ServerSettings settings;
   settings.port = 80;  // as read from "PortNumber"
-  CServerCommandLineInfo(settings).ParseCommandLine(GetParam().args);
+  CServerCommandLineInfo commandLine(settings);
+  commandLine.ParseCommandLine(GetParam().args);
   EXPECT_EQ(GetParam().port, settings.port);
+  EXPECT_EQ(GetParam().port != 80, commandLine.PortGiven());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "server/shell/ConfigStore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/ErrorText.h"
@@ -36,11 +37,26 @@ std::optional<std::string> TextInBuffer(const std::vector<unsigned char>& data) 
 
 }  // namespace
 
+bool CheckConfigFile() {
+  std::optional<std::string> problem = platform::RegistryFileProblem();
+  if (!problem) return true;
+  LogMessage(0, "Error reading configuration file %s", problem->c_str());
+  platform::ServerMessageBox("Error reading configuration file " + *problem);
+  return false;
+}
+
 std::optional<platform::RegistryKey> OpenConfigKey() {
   platform::RegistryKey key;
   int error = platform::RegistryKey::Open(kConfigKeyPath, &key);
   if (error == 0) return key;
   LogMessage(0, "Error opening registry: %s", MessageText(error).c_str());
+  // A key that is missing is the message above; a file that broke while
+  // the server runs (an edit gone wrong) is named with its line.
+  if (error != ENOENT) {
+    if (std::optional<std::string> problem = platform::RegistryFileProblem()) {
+      LogMessage(0, "Error reading configuration file %s", problem->c_str());
+    }
+  }
   platform::ServerMessageBox("Initialisation failed, registry settings not able to be opened.");
   return std::nullopt;
 }

@@ -19,8 +19,14 @@ bool ReadSettings(ServerSettings& settings);
 int GetFileId();
 bool SetFileId(int id);
 
+// False when the configuration file cannot be read at all (malformed or
+// unreadable): then logs and shows "Error reading configuration file ..."
+// with its path and, for a malformed file, the line and what is wrong.
+bool CheckConfigFile();
+
 // Opens the key; on failure logs "Error opening registry: ..." and shows the
-// key-open message box, every time (also while the server runs).
+// key-open message box, every time (also while the server runs). When the
+// file itself is at fault, the log names its path and line as well.
 std::optional<platform::RegistryKey> OpenConfigKey();
 
 // A number is the first four bytes of the value, little-endian, whatever

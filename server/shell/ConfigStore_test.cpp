@@ -30,7 +30,8 @@ RegValue Raw(const std::string& name, unsigned type, const std::string& bytes) {
   return {name, line};
 }
 
-// A text as the installer writes it: REG_SZ without its terminating NUL.
+// A text as earlier registry files held every text the installer wrote:
+// REG_SZ without its terminating NUL, in hex.
 RegValue InstallerText(const std::string& name, const std::string& text) { return Raw(name, 1, text); }
 
 class ConfigStoreTest : public ::testing::Test {
@@ -147,6 +148,40 @@ TEST_F(ConfigStoreTest, WithoutTheKeyEveryReadShowsTheMessageAndLogsTheError) {
   EXPECT_EQ(80, settings.port);
   EXPECT_EQ(-1, settings.FileId);
   EXPECT_FALSE(fs::exists(RegistryFile()));
+}
+
+TEST_F(ConfigStoreTest, AMalformedFileIsReportedOnceWithItsPathAndLine) {
+  testsupport::WriteFile(RegistryFile(), "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\" +
+                                             std::string(kConfigKeyPath) + "]\n\"MainPath\"=\"/srv/a\n");
+  const std::string problem =
+      "Error reading configuration file " + RegistryFile().string() + ", line 4: the text has no closing quote";
+
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CheckConfigFile());
+  std::string boxes = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0u, boxes.find(problem)) << boxes;
+  EXPECT_EQ(1, testsupport::CountOccurrences(boxes, "\n")) << boxes;
+  std::vector<std::string> log = LogEntries(dir_.Log());
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ(0u, log[0].find("0, " + problem)) << log[0];
+
+  // Broken while the server runs: the failed open names the line too.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(SetFileId(8));
+  EXPECT_EQ(kKeyOpenBox, testing::internal::GetCapturedStderr());
+  log = LogEntries(dir_.Log());
+  ASSERT_EQ(4u, log.size());
+  EXPECT_EQ("0, Error opening registry: Invalid argument", log[1]);
+  EXPECT_EQ(0u, log[3].find("0, " + problem)) << log[3];
+}
+
+TEST_F(ConfigStoreTest, AReadableFileOrNoneAtAllPassesTheCheckSilently) {
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(CheckConfigFile());
+  WriteKey(CompleteKey());
+  EXPECT_TRUE(CheckConfigFile());
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("", dir_.Log());
 }
 
 TEST_F(ConfigStoreTest, ANumberIsTheFirstFourBytesWhateverTheType) {

@@ -27,9 +27,12 @@ const std::vector<std::string> kBanner = {
     "2, --------------------------------- ",
 };
 
+std::unique_ptr<Process> StartServer(const ServerSandbox& sandbox, const std::vector<std::string>& args) {
+  return std::make_unique<Process>(ServerProgram(), args, sandbox.Root(), sandbox.Env());
+}
+
 std::unique_ptr<Process> StartServer(const ServerSandbox& sandbox) {
-  return std::make_unique<Process>(ServerProgram(), std::vector<std::string>{"-port", std::to_string(sandbox.Port())},
-                                   sandbox.Root(), sandbox.Env());
+  return StartServer(sandbox, {"-port", std::to_string(sandbox.Port())});
 }
 
 // The values of a fresh installation, without "FileId" unless given.
@@ -77,6 +80,81 @@ TEST(Startup, AnIncompleteConfigurationEndsStartUp) {
   std::vector<std::string> expectedLog = kBanner;
   expectedLog.push_back("0, Registry settings not present, check installation.");
   EXPECT_EQ(expectedLog, LogEntries(ReadFile(sandbox.LogFile())));
+}
+
+TEST(Startup, AMalformedConfigurationFileIsReportedOnceWithItsPathAndLine) {
+  ServerSandbox sandbox;
+  std::string text = ReadFile(sandbox.RegistryFile());
+  text.replace(text.find("\"PortNumber\"="), 1, "");  // the value name loses its opening quote
+  WriteFile(sandbox.RegistryFile(), text);
+
+  auto server = StartServer(sandbox);
+  EXPECT_EQ(1, server->Wait());
+  const std::string problem = "Error reading configuration file " + sandbox.RegistryFile().string() +
+                              ", line 7: neither a [key] line, a \"name\"=value line nor a ; comment";
+  EXPECT_EQ(problem + "\nInitialisation failed, registry settings not able to be opened.\n", server->Stderr());
+  std::vector<std::string> expectedLog = kBanner;
+  expectedLog.push_back("0, " + problem);
+  EXPECT_EQ(expectedLog, LogEntries(ReadFile(sandbox.LogFile())));
+  EXPECT_EQ(text, ReadFile(sandbox.RegistryFile()));
+}
+
+// What an administrator sees when a folder of the configuration is gone:
+// the folder and its setting, in the log and on standard error, and no
+// server that answers 404 to everything.
+TEST(Startup, AMissingFolderIsReportedAndEndsStartUp) {
+  struct Case {
+    fs::path (ServerSandbox::*folder)() const;
+    std::string name;
+    std::string setting;
+  };
+  const std::vector<Case> cases = {
+      {&ServerSandbox::MainFolder, "Main folder", "(\"MainPath\")"},
+      {&ServerSandbox::WebFolder, "Web folder", "(\"webdocs\" in \"MainPath\")"},
+      {&ServerSandbox::DataFolder, "Data folder", "(\"DataPath\")"},
+  };
+  for (const Case& c : cases) {
+    ServerSandbox sandbox;
+    const fs::path folder = (sandbox.*c.folder)();
+    fs::remove_all(folder);
+    auto server = StartServer(sandbox);
+    EXPECT_EQ(1, server->Wait()) << c.name;
+    EXPECT_FALSE(fs::exists(folder)) << c.name;
+
+    const std::string message =
+        c.name + " " + folder.string() + " " + c.setting + " cannot be used: No such file or directory.";
+    EXPECT_EQ(message + "\nInitialisation failed.\n", server->Stderr());
+    std::vector<std::string> expectedLog = kBanner;
+    expectedLog.push_back("0, " + message);
+    EXPECT_EQ(expectedLog, LogEntries(ReadFile(sandbox.LogFile())));
+  }
+}
+
+// A port beyond 16 bits would be cut (83643 to 18107) and the server would
+// listen where nobody looks for it.
+TEST(Startup, APortOutsideOneTo65535IsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    unsigned configuredPort;
+    std::string message;
+  };
+  const std::string range = ": a port is a number from 1 to 65535.";
+  const std::vector<Case> cases = {
+      {{"-port", "83643"}, 80, "Invalid port 83643 given with -port" + range},
+      {{"-port", "-other", "65536"}, 80, "Invalid port 65536 given with -port" + range},
+      {{}, 83643, "Invalid port 83643 in \"PortNumber\" of the configuration" + range},
+      {{"-port", "0"}, 0, "Invalid port 0 in \"PortNumber\" of the configuration" + range},
+  };
+  for (const Case& c : cases) {
+    ServerSandbox sandbox;
+    WriteFreshInstallation(sandbox, {RegValue::Dword("PortNumber", c.configuredPort)});  // the later line wins
+    auto server = StartServer(sandbox, c.args);
+    EXPECT_EQ(1, server->Wait()) << c.message;
+    EXPECT_EQ(c.message + "\nInitialisation failed.\n", server->Stderr());
+    std::vector<std::string> expectedLog = kBanner;
+    expectedLog.push_back("0, " + c.message);
+    EXPECT_EQ(expectedLog, LogEntries(ReadFile(sandbox.LogFile())));
+  }
 }
 
 TEST(Startup, TheFirstStartWritesFileIdAndDeletesFirstTimeOnce) {
