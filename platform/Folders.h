@@ -3,6 +3,10 @@
 // folder (which holds WinInit.Ini) is $DOCUVELLE_WINDOWS_DIR, else
 // /etc/docuvelle. A folder given by a variable must be an absolute path;
 // otherwise the query fails with EINVAL in errno.
+//
+// The interpreter that Debian's packages install (library, start-up files,
+// fonts) is looked for below $DOCUVELLE_INTERPRETER_ROOT, else below the
+// machine's root: tests point it at a tree of their own.
 #pragma once
 
 #include <optional>
@@ -12,5 +16,8 @@ namespace platform {
 
 std::optional<std::string> SystemFolder();
 std::optional<std::string> WindowsFolder();
+// The prefix of the interpreter's places: the variable's text, or empty
+// for the machine's own root.
+std::string InterpreterRoot();
 
 }  // namespace platform
