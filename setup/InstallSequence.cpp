@@ -1,8 +1,6 @@
 #include "setup/InstallSequence.h"
 
 #include <cerrno>
-#include <algorithm>
-#include <cstring>
 
 #include "setup/CopyLists.h"
 #include "setup/FileCopyException.h"
@@ -30,6 +28,10 @@ constexpr char kReinstallQuestion[] =
 void ReportRegistryError(const char* text, int error) {
   errno = error;
   reportSystemError(text, 0);
+  if (IsPermissionError(error)) {
+    showMessage("The registry file [%s] cannot be written. %s", platform::RegistryFilePath().c_str(),
+                systemErrorText(error).c_str());
+  }
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ void reportSystemError(const char* text, int code) {
   showMessage("%s. %s", text, systemErrorText(code).c_str());
 }
 
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 void trace(int level, const char* format, ...) {
   int savedErrno = errno;
   const char* file = std::getenv("DOCUVELLE_SETUP_TRACE");

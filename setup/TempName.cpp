@@ -22,7 +22,7 @@ std::string makeTempName(const std::string& sourcePath, const std::string& desti
   if (fd < 0) {
     trace(3, "tempnam failed\n");
     // A folder that may not be written says so: no other name would do.
-    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+    if (IsPermissionError(errno)) {
       throw FileCopyException(FormatText("Error copying file [%s] to [%s]. \r\nReason: %s", sourcePath.c_str(),
                                          destinationPath.c_str(), systemErrorText(errno).c_str()));
     }
