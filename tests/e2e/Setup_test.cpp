@@ -812,3 +812,44 @@ TEST(Setup, PermissionDeniedIsReportedWithThePath) {
   EXPECT_EQ(setup.Stdout().find("temporary filename"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(sandbox.DataFolder()));
 }
+
+TEST(Setup, RemovalThatLeavesAListedFileFailsAndCanBeRunAgain) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  const std::string before = sandbox.RegistryText();
+  // A listed file that cannot be deleted: a folder has taken its name.
+  const fs::path stuck = sandbox.MainFolder() / "license.txt";
+  fs::remove(stuck);
+  fs::create_directories(stuck / "inside");
+
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n", 1);
+  EXPECT_EQ(shown, kRemoveQuestion + "Unable to delete [" + stuck.string() + "]. Is a directory\nThe un-install failed.\n");
+  EXPECT_EQ(sandbox.RegistryText(), before);
+  EXPECT_EQ(ReadFile(sandbox.MainFolder() / "uninstall_copiedFiles"), ListFileText({stuck.string()}));
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "Docuvelle"));
+
+  fs::remove_all(stuck);
+  shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n");
+  EXPECT_EQ(shown, kRemoveQuestion + "The un-install succeded.\n");
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "uninstall_copiedFiles"));
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
+}
+
+TEST(Setup, RemovalRefusesAListLineTooLongToReadWhole) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  const std::string before = sandbox.RegistryText();
+  // As an earlier installer could write it for a long main folder.
+  const std::string longPath = sandbox.MainFolder().string() + "/" + std::string(300, 'f');
+  const fs::path list = sandbox.MainFolder() / "uninstall_copiedFiles";
+  WriteFile(list, ReadFile(list) + longPath + "\r\n");
+
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n", 1);
+  EXPECT_EQ(shown, kRemoveQuestion + "The list of installed files [" + list.string() +
+                       "] names a path longer than 258 characters, which is not deleted: [" + longPath.substr(0, 259) +
+                       "...]\nThe un-install failed.\n");
+  EXPECT_EQ(sandbox.RegistryText(), before);
+  for (const std::string& file : InstalledFiles(sandbox)) EXPECT_TRUE(fs::exists(file)) << file;
+}
