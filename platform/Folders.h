@@ -1,5 +1,6 @@
-// The installer's system folders. The system folder (where the interpreter
-// library goes) is $DOCUVELLE_SYSTEM_DIR, else /usr/local/lib. The Windows
+// The installer's system folders. The system folder (where earlier
+// installers left a copy of the interpreter library, which the installer
+// now only takes away) is $DOCUVELLE_SYSTEM_DIR, else /usr/local/lib. The Windows
 // folder (which holds WinInit.Ini) is $DOCUVELLE_WINDOWS_DIR, else
 // /etc/docuvelle. A folder given by a variable must be an absolute path;
 // otherwise the query fails with EINVAL in errno.

@@ -89,12 +89,12 @@ InstallSequence::Outcome InstallSequence::Attempt() {
 
 bool InstallSequence::ReloadPreviousEntries() {
   const platform::RegistryKey& key = *openKey_;
-  if (std::optional<std::string> main = QueryText(key, "MainPath")) dialog_.mainFolder = *main;
+  std::optional<std::string> main = QueryText(key, "MainPath");
+  if (main) dialog_.mainFolder = *main;
   if (std::optional<std::string> data = QueryText(key, "DataPath")) dialog_.dataFolder = *data;
   if (std::optional<std::uint32_t> port = QueryNumber(key, "PortNumber")) dialog_.port = *port;
   if (std::optional<std::uint32_t> fileId = QueryNumber(key, "FileId")) fileIdToCarry_ = *fileId;
   // The configuration as found tells what an earlier installer copied.
-  std::optional<std::string> main = QueryText(key, "MainPath");
   std::optional<std::string> gs = QueryText(key, "GSPath");
   if (main && gs) earlierCopy_ = EarlierInterpreterCopy::Find(*main, *gs, Globals().systemFolder);
   return true;
@@ -130,11 +130,11 @@ bool InstallSequence::MainFolderFitsList() const {
   return true;
 }
 
-// A phase of the interpreter: its check's FileCopyException is shown
-// with the phase's message, as a failed copy was.
-bool InstallSequence::CheckInterpreterPhase(const char* failureFormat, const std::function<void()>& check) {
+// A phase: its FileCopyException, from a copy or from a check of the
+// system's interpreter, is shown with the phase's message.
+bool InstallSequence::RunPhase(const char* failureFormat, const std::function<void()>& phase) {
   try {
-    check();
+    phase();
   } catch (const FileCopyException& failure) {
     showMessage(failureFormat, failure.what());
     return false;
@@ -146,26 +146,21 @@ bool InstallSequence::CopyPhase(const std::string& destination, const char* fail
                                 const std::vector<std::string>& files) {
   copier_.SetSourceFolder(".");
   copier_.SetDestinationFolder(destination);
-  try {
+  return RunPhase(failureFormat, [&] {
     for (const std::string& name : files) copier_.copyFile(name);
-  } catch (const FileCopyException& failure) {
-    showMessage(failureFormat, failure.what());
-    return false;
-  }
-  return true;
+  });
 }
 
 bool InstallSequence::CopyDistribution() {
   // The interpreter is the system's: phase 1 checks its library and
   // nothing is ever written to the system folder.
-  if (!CheckInterpreterPhase("Error copying ghostscript dll. %s", [this] { interpreter_.CheckLibrary(); })) {
+  if (!RunPhase("Error copying ghostscript dll. %s", [this] { interpreter_.CheckLibrary(); })) {
     return false;
   }
   if (!CopyPhase(dialog_.mainFolder, "Error Docuvelle files. %s", Phase2Files())) return false;
   if (!checkAndCreateFolder(webdocsFolder_, false)) return false;
   if (!CopyPhase(webdocsFolder_, "Error copying webdocs files. %s", Phase3Files())) return false;
-  return CheckInterpreterPhase("Error copying Microsoft Foundation Class dlls. %s",
-                               [this] { checkGhostscriptFiles(interpreter_); });
+  return RunPhase("Error copying Microsoft Foundation Class dlls. %s", [this] { checkGhostscriptFiles(interpreter_); });
 }
 
 bool InstallSequence::WriteServerValues() {

@@ -33,7 +33,7 @@ class InstallSequence {
   Outcome CancelledDialog();
   Outcome RefusedFolders();
   bool MainFolderFitsList() const;
-  bool CheckInterpreterPhase(const char* failureFormat, const std::function<void()>& check);
+  bool RunPhase(const char* failureFormat, const std::function<void()>& phase);
   bool CopyDistribution();
   bool CopyPhase(const std::string& destination, const char* failureFormat,
                  const std::vector<std::string>& files);
