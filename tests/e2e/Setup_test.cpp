@@ -778,39 +778,69 @@ TEST(Setup, MainFolderTooLongForTheListIsRefusedAtInstallation) {
 }
 
 TEST(Setup, PermissionDeniedIsReportedWithThePath) {
-  SetupSandbox sandbox;
+  struct Case {
+    std::string what;
+    bool registryWritable;
+    std::string mainFolder;  // below the sandbox root, which the user may not write
+    int status;
+    std::string shown;  // {main} and {registry} stand for the paths
+  };
+  const Case cases[] = {
+      {"registry", false, "opt/Tarnwick Software/Docuvelle", 1,
+       "RegCreateKeyEx failed.. Permission denied\nThe registry file [{registry}] cannot be written. Permission "
+       "denied\nThe install failed.\n"},
+      {"main folder", true, "opt/Tarnwick Software/Docuvelle", 1,
+       "Error Docuvelle files. Error copying file [./Docuvelle] to [{main}/Docuvelle]. \r\nReason: Permission "
+       "denied\nThe install failed.\n"},
+      {"folder to create", true, "locked/Docuvelle", 2,
+       "The directory [{main}/] does not exist. Create directory? [y/N] \nFailed to create directory [{main}]. "
+       "Permission denied\n"},
+  };
   FakeDistribution distribution;
-  // The installing user may write the registry but not the main folder.
-  fs::create_directories(sandbox.DataFolder());
-  const fs::path registryFolder = sandbox.Root() / "etc";
-  fs::create_directories(registryFolder);
-  for (const fs::path& folder : {sandbox.Root(), distribution.Path()}) {
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec;
+  fs::permissions(distribution.Path(), readable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupSandbox sandbox;
+    fs::permissions(sandbox.Root(), readable);
+    const fs::path main = sandbox.Root() / c.mainFolder;
+    fs::create_directories(sandbox.DataFolder());
+    fs::create_directories(sandbox.Root() / "locked");
+    const fs::path registryFolder = sandbox.Root() / "etc";
+    fs::create_directories(registryFolder);
+    fs::path program = distribution.Setup();
+    std::vector<std::string> args;
+    if (::geteuid() == 0) {
+      // Root may write anywhere: the installation runs as nobody.
+      if (c.registryWritable) {
+        ASSERT_EQ(::chown(registryFolder.c_str(), 65534, 65534), 0);
+      }
+      program = testsupport::FindProgram("setpriv");
+      ASSERT_FALSE(program.empty());
+      args = {"--reuid=65534", "--regid=65534", "--clear-groups", distribution.Setup().string()};
+    } else {
+      if (!c.registryWritable) fs::permissions(registryFolder, fs::perms::owner_write, fs::perm_options::remove);
+      for (const fs::path& folder : {sandbox.MainFolder(), sandbox.Root() / "locked"}) {
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+      }
+    }
+    std::map<std::string, std::string> env = sandbox.Env();
+    env["DOCUVELLE_REGISTRY"] = (registryFolder / "registry.reg").string();
+    Process setup(program, args, distribution.Path(), env,
+                  "y\n" + main.string() + "\n" + sandbox.DataFolder().string() + "\n8080\ny\n");
+    EXPECT_EQ(setup.Wait(std::chrono::seconds(120)), c.status) << setup.Stderr();
+    std::string expected = ReplaceAll(c.shown, "{main}", main.string());
+    expected = ReplaceAll(expected, "{registry}", env["DOCUVELLE_REGISTRY"]);
+    EXPECT_NE(setup.Stdout().find(expected), std::string::npos) << setup.Stdout();
+    EXPECT_EQ(setup.Stdout().find("temporary filename"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(sandbox.DataFolder()));
+    EXPECT_FALSE(fs::exists(main / "Docuvelle"));
+    // The sandbox goes again with everything in it.
+    for (const fs::path& folder : {sandbox.MainFolder(), sandbox.Root() / "locked", registryFolder}) {
+      fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    }
   }
-  fs::path program = distribution.Setup();
-  std::vector<std::string> args;
-  if (::geteuid() == 0) {
-    // Root may write anywhere: the installation runs as nobody.
-    ASSERT_EQ(::chown(registryFolder.c_str(), 65534, 65534), 0);
-    program = testsupport::FindProgram("setpriv");
-    ASSERT_FALSE(program.empty());
-    args = {"--reuid=65534", "--regid=65534", "--clear-groups", distribution.Setup().string()};
-  } else {
-    fs::permissions(sandbox.MainFolder(), fs::perms::owner_write, fs::perm_options::remove);
-  }
-  std::map<std::string, std::string> env = sandbox.Env();
-  env["DOCUVELLE_REGISTRY"] = (registryFolder / "registry.reg").string();
-  Process setup(program, args, distribution.Path(), env,
-                "y\n" + sandbox.MainFolder().string() + "\n" + sandbox.DataFolder().string() + "\n8080\n");
-  EXPECT_EQ(setup.Wait(std::chrono::seconds(120)), 1) << setup.Stderr();
-  const std::string main = sandbox.MainFolder().string();
-  EXPECT_NE(setup.Stdout().find("Error Docuvelle files. Error copying file [./Docuvelle] to [" + main +
-                                "/Docuvelle]. \r\nReason: Permission denied\nThe install failed.\n"),
-            std::string::npos)
-      << setup.Stdout();
-  EXPECT_EQ(setup.Stdout().find("temporary filename"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(sandbox.DataFolder()));
 }
 
 TEST(Setup, RemovalThatLeavesAListedFileFailsAndCanBeRunAgain) {
