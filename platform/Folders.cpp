@@ -23,4 +23,11 @@ std::optional<std::string> SystemFolder() { return FolderFromEnv("DOCUVELLE_SYST
 
 std::optional<std::string> WindowsFolder() { return FolderFromEnv("DOCUVELLE_WINDOWS_DIR", "/etc/docuvelle"); }
 
+std::string InterpreterRoot() {
+  const char* value = std::getenv("DOCUVELLE_INTERPRETER_ROOT");
+  std::string root = value == nullptr ? std::string() : std::string(value);
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  return root;
+}
+
 }  // namespace platform

@@ -27,3 +27,12 @@ TEST(Folders, RelativeFolderFailsTheQuery) {
   EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(platform::WindowsFolder(), std::nullopt);
 }
+
+TEST(Folders, InterpreterRootIsAPrefix) {
+  {
+    testsupport::ScopedEnv root("DOCUVELLE_INTERPRETER_ROOT", std::nullopt);
+    EXPECT_EQ(platform::InterpreterRoot(), "");
+  }
+  testsupport::ScopedEnv root("DOCUVELLE_INTERPRETER_ROOT", "/tmp/sandbox/interpreter/");
+  EXPECT_EQ(platform::InterpreterRoot(), "/tmp/sandbox/interpreter");
+}

@@ -22,25 +22,21 @@ bool CSetupApp::RemovalRequested(const std::vector<std::string>& arguments) {
   return removal;
 }
 
-void CSetupApp::InitInstance(const std::vector<std::string>& arguments) {
+ExitStatus CSetupApp::InitInstance(const std::vector<std::string>& arguments) {
   std::optional<platform::OsFamily> family = platform::QueryOsFamily();
   if (!family) {
     reportSystemError("GetVersionEx() failed", 0);
-    return;
+    return ExitStatus::kFailed;
   }
   Globals().ntFamily = *family == platform::OsFamily::kNt;
 
   std::optional<std::string> systemFolder = platform::SystemFolder();
   if (!systemFolder) {
     reportSystemError("GetSystemDirectory() failed", 0);
-    return;
+    return ExitStatus::kFailed;
   }
   Globals().systemFolder = *systemFolder;
 
   Globals().removalRequested = RemovalRequested(arguments);
-  if (Globals().removalRequested) {
-    runUninstall();
-  } else {
-    runInstall();
-  }
+  return Globals().removalRequested ? runUninstall() : runInstall();
 }

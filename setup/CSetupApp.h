@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "setup/ExitStatus.h"
+
 class CSetupApp {
  public:
   // Reads the system's family and folder, parses the arguments (without
-  // the program name) and runs one sequence.
-  void InitInstance(const std::vector<std::string>& arguments);
+  // the program name) and runs one sequence; its outcome is the program's
+  // exit status.
+  ExitStatus InitInstance(const std::vector<std::string>& arguments);
 
   // True when an argument is the flag "uninstall" after "-" or "/", in
   // any letter case. Every other flag and plain argument is ignored.

@@ -108,6 +108,9 @@ void FileCopier::copyFile(const std::string& name) {
   }
   // The destination already holds this very file (typically it is in use).
   if (sameFile) return;
+  // Only a file in use waits for the restart; any other failure (no
+  // permission, a full disk) is reported as what it is.
+  if (error != ETXTBSY && error != EBUSY) ThrowCopyError(source, destination, error);
   if (ntFamily_) {
     replaceFileInUse(source, destination);
   } else {
@@ -175,7 +178,8 @@ void FileCopier::loadCopiedList(const std::string& mainFolder) {
   while (ReadListLine(in, &line, &complete)) {
     if (!complete && line.size() == kMaxListLine && !AtEnd(in)) {
       // Too long for the line buffer: deleting a cut path could hit
-      // another file, so the whole line is left out.
+      // another file, so the whole line is refused.
+      refusedLines_.push_back(line);
       SkipRestOfLine(in);
       continue;
     }
@@ -188,8 +192,17 @@ void FileCopier::loadCopiedList(const std::string& mainFolder) {
   copied_.push_back(path);
 }
 
-void FileCopier::deleteCopiedFiles() {
-  for (const std::string& file : copied_) ::unlink(file.c_str());
+std::vector<UndeletedFile> FileCopier::deleteCopiedFiles() {
+  std::vector<UndeletedFile> undeleted;
+  for (const std::string& file : copied_) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) undeleted.push_back({file, errno});
+  }
   copied_.clear();
   restartNeeded_ = false;
+  return undeleted;
 }
+
+// A line holds the path and its line break within kMaxListLine characters.
+std::size_t FileCopier::MaxListedPath() { return kMaxListLine - 1; }
+
+bool FileCopier::FitsCopiedList(const std::string& path) { return path.size() <= MaxListedPath(); }

@@ -215,6 +215,37 @@ TEST_F(FileCopierTest, ListFileLinesAsReadBack) {
   }
 }
 
+TEST_F(FileCopierTest, EveryPathThatFitsTheListReadsBackWholeAndLongerOnesAreRefused) {
+  const std::string folder = Destination().string() + "/";
+  const std::string fits = folder + std::string(FileCopier::MaxListedPath() - folder.size(), 'f');
+  const std::string tooLong = fits + "g";
+  EXPECT_TRUE(FileCopier::FitsCopiedList(fits));
+  EXPECT_FALSE(FileCopier::FitsCopiedList(tooLong));
+
+  WriteFile(FileCopier::ListFilePath(Destination().string()), fits + "\r\n" + tooLong + "\r\n");
+  FileCopier reader;
+  reader.loadCopiedList(Destination().string());
+  EXPECT_EQ(reader.CopiedFiles(),
+            (std::vector<std::string>{fits, FileCopier::ListFilePath(Destination().string())}));
+  ASSERT_EQ(reader.RefusedLines().size(), 1u);
+  EXPECT_EQ(reader.RefusedLines()[0], tooLong.substr(0, 259));
+}
+
+TEST_F(FileCopierTest, DeletingReportsTheFilesItLeaves) {
+  WriteFile(Destination() / "Setup", "setup");
+  fs::create_directories(Destination() / "webdocs");
+  WriteFile(FileCopier::ListFilePath(Destination().string()),
+            (Destination() / "Setup").string() + "\r\n" + (Destination() / "webdocs").string() + "\r\n" +
+                (Destination() / "gone").string() + "\r\n");
+  FileCopier reader;
+  reader.loadCopiedList(Destination().string());
+  std::vector<UndeletedFile> left = reader.deleteCopiedFiles();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].path, (Destination() / "webdocs").string());
+  EXPECT_EQ(left[0].error, EISDIR);
+  EXPECT_EQ(DestinationEntries(), std::vector<std::string>{"webdocs"});
+}
+
 TEST_F(FileCopierTest, DeletingClearsRestartNeededAndIgnoresMissingFiles) {
   RunningProgram running(Destination() / "Docuvelle");
   WriteFile(Source() / "Docuvelle", "new program");

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "setup/FormatText.h"
 #include "setup/FrameworkBox.h"
 #include "setup/Messages.h"
@@ -18,7 +20,12 @@ bool EnsureFolder(const std::string& prefix) {
   struct stat status {};
   if (::stat(prefix.c_str(), &status) != 0) {
     if (::mkdir(prefix.c_str(), 0755) != 0) {
-      showMessage("Failed to create directory [%s]", prefix.c_str());
+      // The folder that may not be written is named with the reason.
+      if (IsPermissionError(errno)) {
+        reportSystemError(FormatText("Failed to create directory [%s]", prefix.c_str()).c_str(), errno);
+      } else {
+        showMessage("Failed to create directory [%s]", prefix.c_str());
+      }
       return false;
     }
     ::stat(prefix.c_str(), &status);

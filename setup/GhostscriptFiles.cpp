@@ -1,19 +1,7 @@
 #include "setup/GhostscriptFiles.h"
 
-#include "setup/CopyLists.h"
-#include "setup/FileCopier.h"
-#include "setup/FolderCheck.h"
 #include "setup/SetupGlobals.h"
-
-namespace {
-
-void CopyListed(FileCopier& copier, const std::string& source, const std::string& destination) {
-  copier.SetSourceFolder(source);
-  copier.SetDestinationFolder(destination);
-  for (const std::string& name : ReadCopyList(source)) copier.copyFile(name);
-}
-
-}  // namespace
+#include "setup/SystemInterpreter.h"
 
 std::string GhostscriptFolderFor(const std::string& mainFolder) {
   std::size_t slash = mainFolder.rfind('/');
@@ -21,16 +9,8 @@ std::string GhostscriptFolderFor(const std::string& mainFolder) {
   return mainFolder.substr(0, slash + 1) + "gs";
 }
 
-bool copyGhostscriptFiles(FileCopier& copier, const std::string& mainFolder) {
-  // A folder too long for the path buffer is refused by checkAndCreateFolder.
-  std::string folder = GhostscriptFolderFor(mainFolder);
-  if (folder.empty()) return false;
-  if (!checkAndCreateFolder(folder, false)) return false;
-  Globals().ghostscriptFolder = folder;
-  CopyListed(copier, "./gs", folder);
-
-  std::string fonts = folder + "/fonts";
-  if (!checkAndCreateFolder(fonts, false)) return false;
-  CopyListed(copier, "./gs/fonts", fonts);
-  return true;
+void checkGhostscriptFiles(const SystemInterpreter& interpreter) {
+  interpreter.CheckStartupFolder();
+  Globals().ghostscriptFolder = interpreter.GhostscriptFolder();
+  interpreter.CheckFontsFolder();
 }

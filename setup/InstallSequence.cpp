@@ -1,8 +1,6 @@
 #include "setup/InstallSequence.h"
 
 #include <cerrno>
-#include <algorithm>
-#include <cstring>
 
 #include "setup/CopyLists.h"
 #include "setup/FileCopyException.h"
@@ -11,6 +9,7 @@
 #include "setup/GhostscriptFiles.h"
 #include "setup/Messages.h"
 #include "setup/RegistryKeys.h"
+#include "setup/RegistryText.h"
 #include "setup/RestartComputer.h"
 #include "setup/SetupGlobals.h"
 #include "setup/ShortcutManager.h"
@@ -25,44 +24,36 @@ constexpr char kReinstallQuestion[] =
     "Server Software?";
 
 // The registry's failures carry their error as the result.
-void ReportRegistryError(const char* text, int error) { reportRegistryError(text, error); }
-
-std::optional<std::string> QueryText(const platform::RegistryKey& key, const char* name) {
-  platform::RegistryValue value;
-  if (key.Query(name, kValueBufferSize, &value) != 0) return std::nullopt;
-  std::string text(value.data.begin(), value.data.end());
-  return text.substr(0, text.find('\0'));
-}
-
-// A number is the first four bytes of the data, whatever the value's type.
-std::optional<std::uint32_t> QueryNumber(const platform::RegistryKey& key, const char* name) {
-  platform::RegistryValue value;
-  if (key.Query(name, kValueBufferSize, &value) != 0) return std::nullopt;
-  unsigned char bytes[4] = {0, 0, 0, 0};
-  std::memcpy(bytes, value.data.data(), std::min<std::size_t>(value.data.size(), sizeof bytes));
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+void ReportRegistryError(const char* text, int error) {
+  reportRegistryError(text, error);
+  if (IsPermissionError(error)) {
+    showMessage("The registry file [%s] cannot be written. %s", platform::RegistryFilePath().c_str(),
+                systemErrorText(error).c_str());
+  }
 }
 
 }  // namespace
 
-void runInstall() { InstallSequence().Run(); }
+ExitStatus runInstall() { return InstallSequence().Run(); }
 
 InstallSequence::InstallSequence() { Globals().ghostscriptFolder.clear(); }
 
-void InstallSequence::Run() {
-  if (!AskYesNo(kInstallQuestion)) return;
+ExitStatus InstallSequence::Run() {
+  if (!AskYesNo(kInstallQuestion)) return ExitStatus::kCancelled;
   for (;;) {
     switch (Attempt()) {
       case Outcome::kRetry: continue;
-      case Outcome::kEnd: return;
-      case Outcome::kSuccess: Finish(); return;
-      case Outcome::kFailure: FailurePath(); return;
+      case Outcome::kEnd: return ExitStatus::kCancelled;
+      case Outcome::kSuccess: Finish(); return ExitStatus::kSuccess;
+      case Outcome::kFailure: FailurePath(); return ExitStatus::kFailed;
     }
   }
 }
 
 InstallSequence::Outcome InstallSequence::Attempt() {
+  keyCreated_ = false;
+  previousValues_.Forget();
+  earlierCopy_ = EarlierInterpreterCopy();
   platform::RegistryKey key;
   bool created = false;
   if (int error = platform::RegistryKey::Create(kServerKey, &key, &created)) {
@@ -80,24 +71,30 @@ InstallSequence::Outcome InstallSequence::Attempt() {
     ReloadPreviousEntries();
   }
   if (dialog_.DoModal() != CInstallDlg::IDOK) return CancelledDialog();
-  if (!checkAndCreateFolder(dialog_.mainFolder, true) || !checkAndCreateFolder(dialog_.dataFolder, true)) {
+  if (!MainFolderFitsList() || !checkAndCreateFolder(dialog_.mainFolder, true) ||
+      !checkAndCreateFolder(dialog_.dataFolder, true)) {
     return RefusedFolders();
   }
-  webdocsFolder_ = dialog_.mainFolder + "/webdocs";
+  webdocsFolder_ = dialog_.mainFolder + "/" + kWebdocsFolderName;
   if (!CopyDistribution()) return Outcome::kFailure;
   if (!WriteServerValues()) return Outcome::kFailure;
   if (!WriteUninstallEntry()) return Outcome::kFailure;
   AddShortcuts();
   copier_.saveCopiedList(dialog_.mainFolder);
+  earlierCopy_.Remove();
   return Outcome::kSuccess;
 }
 
 bool InstallSequence::ReloadPreviousEntries() {
   const platform::RegistryKey& key = *openKey_;
-  if (std::optional<std::string> main = QueryText(key, "MainPath")) dialog_.mainFolder = *main;
+  std::optional<std::string> main = QueryText(key, "MainPath");
+  if (main) dialog_.mainFolder = *main;
   if (std::optional<std::string> data = QueryText(key, "DataPath")) dialog_.dataFolder = *data;
   if (std::optional<std::uint32_t> port = QueryNumber(key, "PortNumber")) dialog_.port = *port;
   if (std::optional<std::uint32_t> fileId = QueryNumber(key, "FileId")) fileIdToCarry_ = *fileId;
+  // The configuration as found tells what an earlier installer copied.
+  std::optional<std::string> gs = QueryText(key, "GSPath");
+  if (main && gs) earlierCopy_ = EarlierInterpreterCopy::Find(*main, *gs, Globals().systemFolder);
   return true;
 }
 
@@ -116,12 +113,26 @@ InstallSequence::Outcome InstallSequence::RefusedFolders() {
   return Outcome::kRetry;
 }
 
-bool InstallSequence::CopyPhase(const std::string& destination, const char* failureFormat,
-                                const std::vector<std::string>& files) {
-  copier_.SetSourceFolder(".");
-  copier_.SetDestinationFolder(destination);
+// Every installed file is recorded in the list file, whose lines are read
+// back with a buffer of fixed size; a main folder that would give a longer
+// path is refused now rather than leave files behind at the removal.
+bool InstallSequence::MainFolderFitsList() const {
+  for (const std::string& path : InstalledPaths(dialog_.mainFolder)) {
+    if (!FileCopier::FitsCopiedList(path)) {
+      showMessage("The install directory [%s] is too long: the installed file [%s] would get a path of %zu characters, "
+                  "and the list of installed files holds paths of at most %zu.",
+                  dialog_.mainFolder.c_str(), path.c_str(), path.size(), FileCopier::MaxListedPath());
+      return false;
+    }
+  }
+  return true;
+}
+
+// A phase: its FileCopyException, from a copy or from a check of the
+// system's interpreter, is shown with the phase's message.
+bool InstallSequence::RunPhase(const char* failureFormat, const std::function<void()>& phase) {
   try {
-    for (const std::string& name : files) copier_.copyFile(name);
+    phase();
   } catch (const FileCopyException& failure) {
     showMessage(failureFormat, failure.what());
     return false;
@@ -129,37 +140,42 @@ bool InstallSequence::CopyPhase(const std::string& destination, const char* fail
   return true;
 }
 
+bool InstallSequence::CopyPhase(const std::string& destination, const char* failureFormat,
+                                const std::vector<std::string>& files) {
+  copier_.SetSourceFolder(".");
+  copier_.SetDestinationFolder(destination);
+  return RunPhase(failureFormat, [&] {
+    for (const std::string& name : files) copier_.copyFile(name);
+  });
+}
+
 bool InstallSequence::CopyDistribution() {
-  if (!CopyPhase(Globals().systemFolder, "Error copying ghostscript dll. %s", Phase1Files())) return false;
-  // The interpreter library stays in the system folder: neither a rollback
-  // nor a removal deletes it.
-  copier_.ClearCopiedList();
+  // The interpreter is the system's: phase 1 checks its library and
+  // nothing is ever written to the system folder.
+  if (!RunPhase("Error copying ghostscript dll. %s", [this] { interpreter_.CheckLibrary(); })) {
+    return false;
+  }
   if (!CopyPhase(dialog_.mainFolder, "Error Docuvelle files. %s", Phase2Files())) return false;
   if (!checkAndCreateFolder(webdocsFolder_, false)) return false;
   if (!CopyPhase(webdocsFolder_, "Error copying webdocs files. %s", Phase3Files())) return false;
-  try {
-    return copyGhostscriptFiles(copier_, dialog_.mainFolder);
-  } catch (const FileCopyException& failure) {
-    showMessage("Error copying Microsoft Foundation Class dlls. %s", failure.what());
-    return false;
-  }
+  return RunPhase("Error copying Microsoft Foundation Class dlls. %s", [this] { checkGhostscriptFiles(interpreter_); });
 }
 
 bool InstallSequence::WriteServerValues() {
   platform::RegistryKey& key = *openKey_;
-  serverValuesWritten_ = true;
+  PreviousValues& values = previousValues_;
   auto failed = [](int error, const char* text) {
     if (error != 0) ReportRegistryError(text, error);
     return error != 0;
   };
   // In this order; the first failure ends the writing.
-  if (failed(key.SetString("MainPath", dialog_.mainFolder), "RegSetValue MainPath failed.")) return false;
-  if (failed(key.SetString("GSPath", Globals().ghostscriptFolder), "RegSetValue GSPath failed.")) return false;
-  if (failed(key.SetDword("PortNumber", dialog_.port), "RegSetValueEx PortNumber failed.")) return false;
-  if (failed(key.SetString("DataPath", dialog_.dataFolder), "RegSetValue DataPath failed.")) return false;
-  if (failed(key.SetDword("FileId", fileIdToCarry_), "RegSetValueEx FileId failed.")) return false;
+  if (failed(values.SetString(key, "MainPath", dialog_.mainFolder), "RegSetValue MainPath failed.")) return false;
+  if (failed(values.SetString(key, "GSPath", Globals().ghostscriptFolder), "RegSetValue GSPath failed.")) return false;
+  if (failed(values.SetDword(key, "PortNumber", dialog_.port), "RegSetValueEx PortNumber failed.")) return false;
+  if (failed(values.SetString(key, "DataPath", dialog_.dataFolder), "RegSetValue DataPath failed.")) return false;
+  if (failed(values.SetDword(key, "FileId", fileIdToCarry_), "RegSetValueEx FileId failed.")) return false;
   // Only a key this attempt created marks the server's first start.
-  if (keyCreated_ && failed(key.SetDword("FirstTime", 1), "RegSetValueEx FirstTime failed.")) return false;
+  if (keyCreated_ && failed(values.SetDword(key, "FirstTime", 1), "RegSetValueEx FirstTime failed.")) return false;
   return true;
 }
 
@@ -172,11 +188,11 @@ bool InstallSequence::WriteUninstallEntry() {
     return false;
   }
   openKey_ = key;
-  if (int error = key.SetString("DisplayName", "Docuvelle Server")) {
+  if (int error = previousValues_.SetString(key, "DisplayName", "Docuvelle Server")) {
     ReportRegistryError("RegSetValue appName failed.", error);
     return false;
   }
-  if (int error = key.SetString("UninstallString", dialog_.mainFolder + "/Setup -uninstall")) {
+  if (int error = previousValues_.SetString(key, "UninstallString", dialog_.mainFolder + "/Setup -uninstall")) {
     ReportRegistryError("RegSetValue uninstall string failed.", error);
     return false;
   }
@@ -203,11 +219,13 @@ void InstallSequence::Finish() {
 }
 
 void InstallSequence::FailurePath() {
-  // The configuration goes with the failed attempt, on a re-installation
-  // too (the earlier FileId included): a key that no longer matches the
-  // installed files would only keep the server from starting.
-  if (openKey_ || serverValuesWritten_) {
-    openKey_.reset();
+  openKey_.reset();
+  // A re-installation that fails keeps the earlier configuration: what the
+  // attempt overwrote is put back, the FileId above all, and the earlier
+  // installation's interpreter copy stays with the GSPath that names it.
+  // A key the attempt created goes with it.
+  previousValues_.Restore();
+  if (keyCreated_) {
     platform::RegistryKey::DeleteKey(kServerKey);
     platform::RegistryKey::DeleteKey(kProductKey);
   }

@@ -5,19 +5,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/Registry.h"
 #include "setup/CInstallDlg.h"
+#include "setup/EarlierInterpreterCopy.h"
+#include "setup/ExitStatus.h"
 #include "setup/FileCopier.h"
+#include "setup/PreviousValues.h"
+#include "setup/SystemInterpreter.h"
 
-void runInstall();
+ExitStatus runInstall();
 
 class InstallSequence {
  public:
   InstallSequence();
-  void Run();
+  ExitStatus Run();
 
  private:
   // How an attempt (from opening the Server key on) ends.
@@ -27,6 +32,8 @@ class InstallSequence {
   bool ReloadPreviousEntries();
   Outcome CancelledDialog();
   Outcome RefusedFolders();
+  bool MainFolderFitsList() const;
+  bool RunPhase(const char* failureFormat, const std::function<void()>& phase);
   bool CopyDistribution();
   bool CopyPhase(const std::string& destination, const char* failureFormat,
                  const std::vector<std::string>& files);
@@ -39,11 +46,15 @@ class InstallSequence {
 
   FileCopier copier_;
   CInstallDlg dialog_;
+  SystemInterpreter interpreter_;
   std::uint32_t fileIdToCarry_ = 1;
   std::optional<platform::RegistryKey> openKey_;
+  // This attempt created the Server key: a failure deletes it again.
   bool keyCreated_ = false;
-  // The configuration was written: a failure from here on removes it even
-  // when no key is open any more.
-  bool serverValuesWritten_ = false;
+  // What this attempt overwrote: a failure puts it back.
+  PreviousValues previousValues_;
+  // What an earlier installer copied outside the main folder, taken away
+  // once this installation has succeeded.
+  EarlierInterpreterCopy earlierCopy_;
   std::string webdocsFolder_;
 };

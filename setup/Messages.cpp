@@ -48,6 +48,8 @@ void reportRegistryError(const char* text, int code) {
   }
 }
 
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 void trace(int level, const char* format, ...) {
   int savedErrno = errno;
   const char* file = std::getenv("DOCUVELLE_SETUP_TRACE");

@@ -24,6 +24,11 @@ void reportSystemError(const char* text, int code);
 // a malformed file, the line and what is wrong there.
 void reportRegistryError(const char* text, int code);
 
+// Whether an error means that the user may not do this (no permission, a
+// read-only file system): such failures are reported with the system's
+// text ("Permission denied") and the path, not hidden behind another text.
+bool IsPermissionError(int error);
+
 // A diagnostic trace point (levels 0, 1 and 3). It has no output unless
 // the variable DOCUVELLE_SETUP_TRACE names a file; then each call appends
 // one time-stamped line to it. errno is left as it was.

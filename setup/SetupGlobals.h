@@ -1,5 +1,5 @@
 // The installer's process-wide state: set at start-up (and the
-// Ghostscript folder by copyGhostscriptFiles), read by the copy engine,
+// Ghostscript folder by checkGhostscriptFiles), read by the copy engine,
 // the folder and shortcut services and the install sequence.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 struct SetupGlobals {
   bool ntFamily = true;
-  std::string systemFolder;       // destination of the interpreter library
+  std::string systemFolder;       // where earlier installers copied the interpreter library
   bool removalRequested = false;  // the command line asked for removal
   std::string ghostscriptFolder;  // written as "GSPath"
 };

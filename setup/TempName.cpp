@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "setup/FileCopyException.h"
@@ -20,6 +21,11 @@ std::string makeTempName(const std::string& sourcePath, const std::string& desti
   int fd = ::mkstemps(name.data(), 4);
   if (fd < 0) {
     trace(3, "tempnam failed\n");
+    // A folder that may not be written says so: no other name would do.
+    if (IsPermissionError(errno)) {
+      throw FileCopyException(FormatText("Error copying file [%s] to [%s]. \r\nReason: %s", sourcePath.c_str(),
+                                         destinationPath.c_str(), systemErrorText(errno).c_str()));
+    }
     throw FileCopyException(FormatText(
         "Error copying file [%s] to [%s]. \r\nReason: Unable to create temporary filename in root dir",
         sourcePath.c_str(), destinationPath.c_str()));

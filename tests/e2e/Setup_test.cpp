@@ -1,9 +1,13 @@
 // The installer end to end: the real Setup program driven through its
 // standard input, installing into a sandbox (registry file, system and
-// Windows folders, menus, home with its trash, restart command) and
-// removing the installation again; one run installs the real distribution
-// and uses the installed server over loopback.
+// Windows folders, menus, home with its trash, restart command, the
+// interpreter's places, the temporary folder) and removing the
+// installation again; one run installs the real distribution and uses the
+// installed server over loopback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <csignal>
@@ -61,16 +65,84 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-// The interpreter library's run-time name, as the distribution carries it.
-std::string LibraryName() {
+// The machine's interpreter library by its run-time name, as the server
+// links it.
+fs::path MachineLibrary() {
   for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib"}) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
       std::string name = entry.path().filename().string();
-      if (IsLibraryRunTimeName(name)) return name;
+      if (IsLibraryRunTimeName(name)) return entry.path();
     }
   }
-  return "libgs.so.10";
+  return "/usr/lib/x86_64-linux-gnu/libgs.so.10";
+}
+
+std::string LibraryName() { return MachineLibrary().filename().string(); }
+
+// The machine's Ghostscript folder: the one holding the start-up files.
+fs::path MachineGhostscriptFolder() {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/usr/share/ghostscript", error)) {
+    if (fs::exists(entry.path() / "Resource" / "Init" / "gs_init.ps")) return entry.path();
+  }
+  return {};
+}
+
+const fs::path kMachineFonts = "/usr/share/fonts/type1/urw-base35";
+
+// The parts of the machine's interpreter, linked into a tree of the
+// test's own at their own paths.
+enum class InterpreterPart { kLibrary, kStartupFiles, kFonts };
+
+void LinkInterpreterPart(const fs::path& root, InterpreterPart part) {
+  fs::path target = part == InterpreterPart::kLibrary        ? MachineLibrary()
+                    : part == InterpreterPart::kStartupFiles ? MachineGhostscriptFolder().parent_path()
+                                                             : kMachineFonts;
+  fs::path link = root / target.relative_path();
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(target, link);
+}
+
+// Every file, folder and link below a folder with what it holds, by path.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path& path = it->path();
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    std::string what;
+    if (S_ISLNK(status.st_mode)) {
+      what = "link " + fs::read_symlink(path).string();
+    } else if (S_ISDIR(status.st_mode)) {
+      what = "folder";
+    } else {
+      what = "file " + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + " " +
+             ReadFile(path);
+    }
+    entries[path.string()] = what;
+  }
+  return entries;
+}
+
+// The paths that were added, removed or changed between two snapshots.
+std::vector<std::string> Changes(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [path, what] : before) {
+    auto now = after.find(path);
+    if (now == after.end() || now->second != what) changed.push_back(path);
+  }
+  for (const auto& [path, what] : after) {
+    if (before.find(path) == before.end()) changed.push_back(path);
+  }
+  return changed;
+}
+
+bool Below(const fs::path& path, const fs::path& folder) {
+  const std::string text = path.string();
+  const std::string prefix = folder.string() + "/";
+  return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The values of one key of a registry file, in file order, each as
@@ -116,12 +188,25 @@ class SetupSandbox {
     fs::create_directories(SystemFolder());
     fs::create_directories(WindowsFolder());
     fs::create_directories(Home());
+    fs::create_directories(TempFolder());
+    for (InterpreterPart part : {InterpreterPart::kLibrary, InterpreterPart::kStartupFiles, InterpreterPart::kFonts}) {
+      LinkInterpreterPart(InterpreterRoot(), part);
+    }
   }
+  // The machine's interpreter, not one linked into the sandbox.
+  void UseMachineInterpreter() { machineInterpreter_ = true; }
   fs::path Root() const { return dir_.Path(); }
   fs::path MainFolder() const { return Root() / "opt" / "Tarnwick Software" / "Docuvelle"; }
   fs::path DataFolder() const { return MainFolder() / "data"; }
+  // Where the earlier installer copied the interpreter's files.
   fs::path GsFolder() const { return Root() / "opt" / "Tarnwick Software" / "gs"; }
   fs::path SystemFolder() const { return Root() / "system"; }
+  fs::path InterpreterRoot() const { return Root() / "interpreter"; }
+  fs::path TempFolder() const { return Root() / "tmp"; }
+  // "GSPath" as Setup finds the interpreter.
+  std::string GsPath() const {
+    return (machineInterpreter_ ? fs::path() : InterpreterRoot()).string() + MachineGhostscriptFolder().string();
+  }
   fs::path WindowsFolder() const { return Root() / "windows"; }
   fs::path Desktop() const { return Root() / "desktop"; }
   fs::path Home() const { return Root() / "home"; }
@@ -132,22 +217,26 @@ class SetupSandbox {
   fs::path AutostartEntry() const { return Desktop() / "autostart" / "Docuvelle.desktop"; }
 
   std::map<std::string, std::string> Env() const {
-    return {{"DOCUVELLE_REGISTRY", Registry().string()},
+    std::map<std::string, std::string> env = {
+            {"DOCUVELLE_REGISTRY", Registry().string()},
             {"DOCUVELLE_SYSTEM_DIR", SystemFolder().string()},
             {"DOCUVELLE_WINDOWS_DIR", WindowsFolder().string()},
             {"DOCUVELLE_DESKTOP_ROOT", Desktop().string()},
             {"DOCUVELLE_RESTART_COMMAND", "echo reboot >> '" + RestartLog().string() + "'"},
             {"HOME", Home().string()},
             {"XDG_DATA_HOME", (Home() / ".local" / "share").string()},
-            {"XDG_CONFIG_HOME", (Home() / ".config").string()}};
+            {"XDG_CONFIG_HOME", (Home() / ".config").string()},
+            {"TMPDIR", TempFolder().string()}};
+    if (!machineInterpreter_) env["DOCUVELLE_INTERPRETER_ROOT"] = InterpreterRoot().string();
+    return env;
   }
 
-  // Runs the program in the folder with the answers on its standard input
-  // and returns what it showed.
+  // Runs the program in the folder with the answers on its standard input,
+  // expects the exit status and returns what it showed.
   std::string Run(const fs::path& program, const fs::path& folder, const std::vector<std::string>& args,
-                  const std::string& answers) const {
+                  const std::string& answers, int status = 0) const {
     Process setup(program, args, folder, Env(), answers);
-    EXPECT_EQ(setup.Wait(std::chrono::seconds(120)), 0) << setup.Stderr();
+    EXPECT_EQ(setup.Wait(std::chrono::seconds(120)), status) << setup.Stdout() << setup.Stderr();
     EXPECT_EQ(setup.Stderr(), "");
     return setup.Stdout();
   }
@@ -174,6 +263,7 @@ class SetupSandbox {
 
  private:
   testsupport::TempDir dir_;
+  bool machineInterpreter_ = false;
 };
 
 // A small distribution folder: the real Setup, sleep(1) standing in for
@@ -187,13 +277,6 @@ class FakeDistribution {
     WriteFile(Path() / "searchForm.htm", "<html>%%header %%results</html>\n");
     WriteFile(Path() / "dvlban1.gif", "GIF89a");
     WriteFile(Path() / "default.html", "<html>default</html>\n");
-    WriteFile(Path() / LibraryName(), "library");
-    WriteFile(Path() / "gs" / "copylist.txt", "gs_init.ps\nFontmap\n");
-    WriteFile(Path() / "gs" / "gs_init.ps", "%!PS init\n");
-    WriteFile(Path() / "gs" / "Fontmap", "% map\n");
-    WriteFile(Path() / "gs" / "fonts" / "copylist.txt", "COPYING\nNimbusSans-Regular.t1\n");
-    WriteFile(Path() / "gs" / "fonts" / "COPYING", "font licence\n");
-    WriteFile(Path() / "gs" / "fonts" / "NimbusSans-Regular.t1", "font\n");
     for (const std::string& name : omitted) fs::remove(Path() / name);
   }
   fs::path Path() const { return dir_.Path(); }
@@ -205,11 +288,9 @@ class FakeDistribution {
 
 std::vector<std::string> InstalledFiles(const SetupSandbox& sandbox) {
   fs::path main = sandbox.MainFolder();
-  fs::path gs = sandbox.GsFolder();
   std::vector<std::string> files;
   for (const fs::path& file : {main / "Docuvelle", main / "Setup", main / "license.txt", main / "webdocs" / "searchForm.htm",
-                               main / "webdocs" / "dvlban1.gif", main / "webdocs" / "default.html", gs / "gs_init.ps",
-                               gs / "Fontmap", gs / "fonts" / "COPYING", gs / "fonts" / "NimbusSans-Regular.t1"}) {
+                               main / "webdocs" / "dvlban1.gif", main / "webdocs" / "default.html"}) {
     files.push_back(file.string());
   }
   return files;
@@ -236,7 +317,7 @@ TEST(Setup, OnlyTheUninstallFlagAsksForRemoval) {
   SetupSandbox sandbox;
   FakeDistribution distribution;
   for (const Case& c : cases) {
-    EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), c.args, "n\n"), c.question)
+    EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), c.args, "n\n", 2), c.question)
         << ::testing::PrintToString(c.args);
   }
   EXPECT_EQ(sandbox.RegistryText(), "");
@@ -250,16 +331,16 @@ TEST(Setup, FirstInstallationWritesValuesEntryShortcutsAndList) {
 
   std::string main = sandbox.MainFolder().string();
   EXPECT_EQ(sandbox.ServerValues(),
-            (std::vector<std::string>{"MainPath=" + main, "GSPath=" + sandbox.GsFolder().string(),
+            (std::vector<std::string>{"MainPath=" + main, "GSPath=" + sandbox.GsPath(),
                                       "PortNumber=dword:00001f90", "DataPath=" + sandbox.DataFolder().string(),
                                       "FileId=dword:00000001", "FirstTime=dword:00000001"}));
   EXPECT_EQ(KeyValues(sandbox.RegistryText(), kUninstallKey),
             (std::vector<std::string>{"DisplayName=Docuvelle Server", "UninstallString=" + main + "/Setup -uninstall"}));
 
-  // Every copied file is recorded, in copy order; the library in the
-  // system folder is not.
+  // Every copied file is recorded, in copy order; nothing goes to the
+  // system folder.
   EXPECT_EQ(ReadFile(sandbox.MainFolder() / "uninstall_copiedFiles"), ListFileText(InstalledFiles(sandbox)));
-  EXPECT_EQ(ReadFile(sandbox.SystemFolder() / LibraryName()), "library");
+  EXPECT_TRUE(fs::is_empty(sandbox.SystemFolder()));
   EXPECT_TRUE(fs::is_directory(sandbox.DataFolder()));
   EXPECT_EQ(fs::status(sandbox.MainFolder() / "Docuvelle").permissions(),
             fs::status(distribution.Path() / "Docuvelle").permissions());
@@ -297,7 +378,7 @@ TEST(Setup, DecliningReinstallationChangesNothing) {
   FakeDistribution distribution;
   sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
   std::string before = sandbox.RegistryText();
-  EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\nn\n"), kInstallQuestion + kReinstallQuestion);
+  EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\nn\n", 2), kInstallQuestion + kReinstallQuestion);
   EXPECT_EQ(sandbox.RegistryText(), before);
 }
 
@@ -305,7 +386,7 @@ TEST(Setup, CancelledDialogLeavesNoServerKey) {
   SetupSandbox sandbox;
   FakeDistribution distribution;
   // Escape in the dialog, then No to the question asked again.
-  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\n\x1b\nn\n");
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\n\x1b\nn\n", 2);
   EXPECT_EQ(shown, kInstallQuestion + "Docuvelle Server Installation\nInstall to directory: [/opt/Tarnwick Software/Docuvelle]: \n" +
                        kInstallQuestion);
   EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
@@ -338,7 +419,7 @@ TEST(Setup, DialogChecksTrimAndAskAgain) {
 TEST(Setup, CopyFailureInPhaseThreeRollsBack) {
   SetupSandbox sandbox;
   FakeDistribution distribution({"default.html"});
-  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(), 1);
   EXPECT_EQ(shown, sandbox.FirstInstallDialog() +
                        "Error copying webdocs files. File copy error. Source file [./default.html] does not exist.\n"
                        "The install failed.\n");
@@ -346,7 +427,7 @@ TEST(Setup, CopyFailureInPhaseThreeRollsBack) {
     EXPECT_FALSE(fs::exists(sandbox.MainFolder() / name)) << name;
   }
   EXPECT_TRUE(fs::is_directory(sandbox.MainFolder() / "webdocs"));
-  EXPECT_TRUE(fs::exists(sandbox.SystemFolder() / LibraryName()));
+  EXPECT_TRUE(fs::is_empty(sandbox.SystemFolder()));
   EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
   EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kProductKey).empty());
   EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kUninstallKey).empty());
@@ -382,7 +463,7 @@ TEST(Setup, RemovalRefusesWhileTheServerRunsThenRemovesTheInstallation) {
   std::string before = sandbox.RegistryText();
   {
     testsupport::RunningProgram server(sandbox.MainFolder() / "Docuvelle");
-    EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+    EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n", 1),
               kRemoveQuestion +
                   "You must shut down Docuvelle before attempting to un-install. Text file busy\n"
                   "The un-install failed.\n");
@@ -394,7 +475,6 @@ TEST(Setup, RemovalRefusesWhileTheServerRunsThenRemovesTheInstallation) {
   for (const std::string& file : InstalledFiles(sandbox)) EXPECT_FALSE(fs::exists(file)) << file;
   EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "uninstall_copiedFiles"));
   EXPECT_EQ(ReadFile(sandbox.DataFolder() / "1.ps"), "%!PS document\n");
-  EXPECT_TRUE(fs::exists(sandbox.SystemFolder() / LibraryName()));
   for (const std::string& key : {kServerKey, kProductKey, kUninstallKey}) {
     EXPECT_TRUE(KeyValues(sandbox.RegistryText(), key).empty()) << key;
   }
@@ -407,19 +487,20 @@ TEST(Setup, RemovalRefusesWhileTheServerRunsThenRemovesTheInstallation) {
 TEST(Setup, RemovalWithoutInstallationFails) {
   SetupSandbox sandbox;
   FakeDistribution distribution;
-  EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n"),
+  EXPECT_EQ(sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n", 1),
             kRemoveQuestion + "RegOpenKeyEx failed.. No such file or directory\nThe un-install failed.\n");
 }
 
 TEST(Setup, InstalledServerStoresSearchesAndConverts) {
   SetupSandbox sandbox;
+  sandbox.UseMachineInterpreter();
   fs::path distribution = RealDistribution();
   int port = testsupport::FreePort();
   std::string shown = sandbox.Run(distribution / "Setup", distribution, {}, sandbox.FirstInstallAnswers(port));
   ASSERT_EQ(shown, sandbox.FirstInstallDialog() + "The installation was successful.\n");
-  for (const char* name : {"gs_init.ps", "Fontmap", "fonts/Fontmap", "fonts/NimbusSans-Regular.t1"}) {
-    EXPECT_TRUE(fs::exists(sandbox.GsFolder() / name)) << name;
-  }
+  // The server uses the system's interpreter where its packages put it.
+  EXPECT_EQ(sandbox.ServerValues().at(1), "GSPath=" + MachineGhostscriptFolder().string());
+  EXPECT_EQ(fs::path(sandbox.GsPath()).parent_path(), "/usr/share/ghostscript");
 
   // The server starts from the main folder with the first-start values.
   Process server(sandbox.MainFolder() / "Docuvelle", {}, sandbox.MainFolder(), sandbox.Env());
@@ -447,7 +528,7 @@ TEST(Setup, InstalledServerStoresSearchesAndConverts) {
   // The uninstaller, started as the uninstall entry says, waits for the
   // server to be stopped.
   fs::path installedSetup = sandbox.MainFolder() / "Setup";
-  EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+  EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n", 1),
             kRemoveQuestion +
                 "You must shut down Docuvelle before attempting to un-install. Text file busy\n"
                 "The un-install failed.\n");
@@ -461,7 +542,344 @@ TEST(Setup, InstalledServerStoresSearchesAndConverts) {
   EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
             kRemoveQuestion + "The un-install succeded.\n");
   EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "Docuvelle"));
-  EXPECT_FALSE(fs::exists(sandbox.GsFolder() / "gs_init.ps"));
   EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
   EXPECT_TRUE(fs::exists(sandbox.DataFolder() / "1.ps"));
+}
+
+TEST(Setup, InstallationAndRemovalWriteOnlyTheMainFolderAndTheListedPlaces) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  // What Setup may write: the folders along the main folder and everything
+  // in it (the data folder lies inside), the registry file, the menu and
+  // autostart entries, and at the removal the user's trash.
+  auto allowed = [&](const std::string& path, bool removal) {
+    const fs::path main = sandbox.MainFolder();
+    const bool mainFolderOrAbove = path == main.string() || Below(main, path);
+    const bool registry = fs::path(path).parent_path() == sandbox.Root() &&
+                          fs::path(path).filename().string().rfind("registry.reg", 0) == 0;
+    const bool trash = removal && (Below(path, sandbox.Home() / ".local" / "share" / "Trash") ||
+                                   path == (sandbox.Home() / ".local").string() ||
+                                   path == (sandbox.Home() / ".local" / "share").string() ||
+                                   path == (sandbox.Home() / ".local" / "share" / "Trash").string());
+    return mainFolderOrAbove || Below(path, main) || registry || Below(path, sandbox.Desktop()) ||
+           path == sandbox.Desktop().string() || trash;
+  };
+  auto unexpected = [&](const std::vector<std::string>& changes, bool removal) {
+    std::vector<std::string> outside;
+    for (const std::string& path : changes) {
+      if (!allowed(path, removal)) outside.push_back(path);
+    }
+    return outside;
+  };
+
+  auto sandboxBefore = Snapshot(sandbox.Root());
+  auto distributionBefore = Snapshot(distribution.Path());
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  std::vector<std::string> installed = Changes(sandboxBefore, Snapshot(sandbox.Root()));
+  EXPECT_EQ(unexpected(installed, false), std::vector<std::string>{});
+  EXPECT_NE(std::find(installed.begin(), installed.end(), (sandbox.MainFolder() / "Docuvelle").string()),
+            installed.end());
+  EXPECT_EQ(Changes(distributionBefore, Snapshot(distribution.Path())), std::vector<std::string>{});
+
+  auto installedSnapshot = Snapshot(sandbox.Root());
+  sandbox.Run(sandbox.MainFolder() / "Setup", sandbox.MainFolder(), {"-uninstall"}, "y\n");
+  EXPECT_EQ(unexpected(Changes(installedSnapshot, Snapshot(sandbox.Root())), true), std::vector<std::string>{});
+  // Nothing listed is left: only the folders and the data folder stay.
+  for (const auto& entry : fs::recursive_directory_iterator(sandbox.MainFolder())) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
+  }
+}
+
+TEST(Setup, FailedReinstallationKeepsTheConfigurationAndFileId) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(8080));
+  // The server has handed out ids up to 56 and used up the first-start mark.
+  std::string text = sandbox.RegistryText();
+  text = ReplaceAll(text, "\"FileId\"=dword:00000001", "\"FileId\"=dword:00000039");
+  text = ReplaceAll(text, "\"FirstTime\"=dword:00000001\n", "");
+  WriteFile(sandbox.Registry(), text);
+  const std::string before = sandbox.RegistryText();
+
+  // The re-installation fails at its third phase, with a new port typed in.
+  FakeDistribution broken({"default.html"});
+  std::string shown = sandbox.Run(broken.Setup(), broken.Path(), {}, "y\ny\n\n\n81\n", 1);
+  EXPECT_EQ(shown.substr(shown.rfind("TCP/IP Port")),
+            "TCP/IP Port: [8080]: \nError copying webdocs files. File copy error. Source file [./default.html] does "
+            "not exist.\nThe install failed.\n");
+  EXPECT_EQ(sandbox.RegistryText(), before);
+
+  // The next installation goes on from the kept FileId.
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\ny\n\n\n\n");
+  std::vector<std::string> values = sandbox.ServerValues();
+  EXPECT_NE(std::find(values.begin(), values.end(), "FileId=dword:00000039"), values.end())
+      << ::testing::PrintToString(values);
+}
+
+TEST(Setup, ExitStatusTellsSuccessFailureAndCancel) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string answers;
+    int status;
+  };
+  const std::string install = sandbox.FirstInstallAnswers();
+  const Case cases[] = {
+      {"removal without installation", {"-uninstall"}, "y\n", 1},
+      {"installation declined", {}, "n\n", 2},
+      {"input ends at the first question", {}, "", 2},
+      {"dialog cancelled, installation not wanted", {}, "y\n\x1b\nn\n", 2},
+      {"installation", {}, install, 0},
+      {"re-installation declined", {}, "y\nn\n", 2},
+      {"removal declined", {"-uninstall"}, "n\n", 2},
+      {"removal", {"-uninstall"}, "y\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sandbox.Run(distribution.Setup(), distribution.Path(), c.args, c.answers, c.status);
+  }
+}
+
+TEST(Setup, MissingInterpreterPartFailsWithItsPhasesMessage) {
+  const fs::path startup = MachineGhostscriptFolder() / "Resource" / "Init";
+  struct Case {
+    std::vector<InterpreterPart> present;
+    std::string message;  // after the sandbox's interpreter root
+  };
+  const Case cases[] = {
+      {{}, "Error copying ghostscript dll. The interpreter library [{root}" + MachineLibrary().string() +
+               "] is not installed (Debian package libgs" + LibraryName().substr(9) + ")."},
+      {{InterpreterPart::kLibrary},
+       "Error copying Microsoft Foundation Class dlls. The interpreter's start-up folder [{root}" + startup.string() +
+           "] is not installed (Debian package libgs" + LibraryName().substr(9) + "-common)."},
+      {{InterpreterPart::kLibrary, InterpreterPart::kStartupFiles},
+       "Error copying Microsoft Foundation Class dlls. The interpreter's fonts folder [{root}" + kMachineFonts.string() +
+           "] is not installed (Debian package fonts-urw-base35)."},
+  };
+  FakeDistribution distribution;
+  for (const Case& c : cases) {
+    SetupSandbox sandbox;
+    fs::remove_all(sandbox.InterpreterRoot());
+    for (InterpreterPart part : c.present) LinkInterpreterPart(sandbox.InterpreterRoot(), part);
+    std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(), 1);
+    EXPECT_EQ(shown, sandbox.FirstInstallDialog() +
+                         ReplaceAll(c.message, "{root}", sandbox.InterpreterRoot().string()) +
+                         "\nThe install failed.\n");
+    // Nothing copied stays, and no configuration names the missing part.
+    for (const std::string& file : InstalledFiles(sandbox)) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(sandbox.ServerValues().empty());
+    EXPECT_TRUE(fs::is_empty(sandbox.SystemFolder()));
+  }
+}
+
+// An installation as the earlier installer left it: its values, its list
+// naming the interpreter files it copied beside the main folder, and its
+// copy of the library in the system folder with their time.
+void LayOutEarlierInstallation(const SetupSandbox& sandbox, const std::string& library) {
+  const fs::path main = sandbox.MainFolder();
+  const fs::path gs = sandbox.GsFolder();
+  std::vector<fs::path> files = {main / "Docuvelle", main / "Setup", main / "license.txt", gs / "gs_init.ps",
+                                 gs / "Fontmap", gs / "fonts" / "n019003l.pfb"};
+  // Every file with the time of the interpreter packages' build, older
+  // than the distribution's.
+  const std::time_t packageTime = 1668713259;
+  const utimbuf times{packageTime, packageTime};
+  std::string list;
+  for (const fs::path& file : files) {
+    WriteFile(file, file.filename().string());
+    ::utime(file.c_str(), &times);
+    list += file.string() + "\r\n";
+  }
+  fs::create_directories(sandbox.DataFolder());
+  WriteFile(main / "uninstall_copiedFiles", list);
+  const fs::path copy = sandbox.SystemFolder() / LibraryName();
+  if (library == "copy" || library == "other time") {
+    WriteFile(copy, "library");
+    utimbuf libraryTimes{packageTime, library == "copy" ? packageTime : packageTime + 60};
+    libraryTimes.actime = libraryTimes.modtime;
+    ::utime(copy.c_str(), &libraryTimes);
+  } else if (library == "link") {
+    WriteFile(sandbox.SystemFolder() / (LibraryName() + ".00"), "an administrator's build");
+    fs::create_symlink(LibraryName() + ".00", copy);
+  }
+  testsupport::WriteRegistry(sandbox.Registry(), kServerKey,
+                             {testsupport::RegValue::Text("MainPath", main.string()),
+                              testsupport::RegValue::Text("GSPath", gs.string()),
+                              testsupport::RegValue::Dword("PortNumber", 8080),
+                              testsupport::RegValue::Text("DataPath", sandbox.DataFolder().string()),
+                              testsupport::RegValue::Dword("FileId", 12)});
+}
+
+TEST(Setup, EarlierInstallersInterpreterCopyGoesWithTheNextInstallationOrRemoval) {
+  struct Case {
+    std::string library;
+    bool removal;
+    bool libraryGoes;
+  };
+  const Case cases[] = {
+      {"copy", false, true}, {"copy", true, true}, {"other time", false, false}, {"link", true, false}};
+  FakeDistribution distribution;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library + (c.removal ? ", removal" : ", installation"));
+    SetupSandbox sandbox;
+    LayOutEarlierInstallation(sandbox, c.library);
+    if (c.removal) {
+      std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n");
+      EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2) + 1), "The un-install succeded.\n");
+    } else {
+      sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\ny\n\n\n\n");
+      std::vector<std::string> values = sandbox.ServerValues();
+      EXPECT_NE(std::find(values.begin(), values.end(), "GSPath=" + sandbox.GsPath()), values.end());
+      EXPECT_NE(std::find(values.begin(), values.end(), "FileId=dword:0000000c"), values.end());
+    }
+    EXPECT_FALSE(fs::exists(sandbox.GsFolder()));
+    EXPECT_EQ(fs::exists(fs::symlink_status(sandbox.SystemFolder() / LibraryName())), !c.libraryGoes);
+  }
+}
+
+TEST(Setup, FailedReinstallationKeepsTheEarlierInterpreterCopyItsConfigurationNames) {
+  SetupSandbox sandbox;
+  LayOutEarlierInstallation(sandbox, "copy");
+  FakeDistribution broken({"default.html"});
+  sandbox.Run(broken.Setup(), broken.Path(), {}, "y\ny\n\n\n\n", 1);
+  EXPECT_TRUE(fs::exists(sandbox.GsFolder() / "gs_init.ps"));
+  EXPECT_TRUE(fs::exists(sandbox.SystemFolder() / LibraryName()));
+  std::vector<std::string> values = sandbox.ServerValues();
+  EXPECT_NE(std::find(values.begin(), values.end(), "GSPath=" + sandbox.GsFolder().string()), values.end());
+}
+
+TEST(Setup, MainFolderTooLongForTheListIsRefusedAtInstallation) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  // "/webdocs/searchForm.htm" makes the longest installed path; a list line
+  // holds 258 characters of path.
+  const std::string base = sandbox.Root().string() + "/";
+  const std::string fits = base + std::string(258 - 23 - base.size(), 'd');
+  const std::string tooLong = fits + "d";
+  const std::string data = sandbox.DataFolder().string();
+  std::string answers = "y\n" + tooLong + "\n" + data + "\n8080\n" + fits + "\n\n\ny\ny\n";
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, answers);
+  EXPECT_NE(shown.find("The install directory [" + tooLong + "] is too long: the installed file [" + tooLong +
+                       "/webdocs/searchForm.htm] would get a path of 259 characters, and the list of installed files "
+                       "holds paths of at most 258.\nDocuvelle Server Installation\nInstall to directory: [" +
+                       tooLong + "]: "),
+            std::string::npos)
+      << shown;
+  EXPECT_FALSE(fs::exists(tooLong));
+  EXPECT_EQ(shown.substr(shown.size() - 33), "The installation was successful.\n");
+  // The longest main folder that fits is removed without a file left.
+  EXPECT_EQ(sandbox.Run(fs::path(fits) / "Setup", fits, {"-uninstall"}, "y\n"),
+            kRemoveQuestion + "The un-install succeded.\n");
+  for (const auto& entry : fs::recursive_directory_iterator(fits)) {
+    EXPECT_TRUE(entry.is_directory()) << entry.path();
+  }
+}
+
+TEST(Setup, PermissionDeniedIsReportedWithThePath) {
+  struct Case {
+    std::string what;
+    bool registryWritable;
+    std::string mainFolder;  // below the sandbox root, which the user may not write
+    int status;
+    std::string shown;  // {main} and {registry} stand for the paths
+  };
+  const Case cases[] = {
+      {"registry", false, "opt/Tarnwick Software/Docuvelle", 1,
+       "RegCreateKeyEx failed.. Permission denied\nThe registry file [{registry}] cannot be written. Permission "
+       "denied\nThe install failed.\n"},
+      {"main folder", true, "opt/Tarnwick Software/Docuvelle", 1,
+       "Error Docuvelle files. Error copying file [./Docuvelle] to [{main}/Docuvelle]. \r\nReason: Permission "
+       "denied\nThe install failed.\n"},
+      {"folder to create", true, "locked/Docuvelle", 2,
+       "The directory [{main}/] does not exist. Create directory? [y/N] \nFailed to create directory [{main}]. "
+       "Permission denied\n"},
+  };
+  FakeDistribution distribution;
+  const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec;
+  fs::permissions(distribution.Path(), readable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetupSandbox sandbox;
+    fs::permissions(sandbox.Root(), readable);
+    const fs::path main = sandbox.Root() / c.mainFolder;
+    fs::create_directories(sandbox.DataFolder());
+    fs::create_directories(sandbox.Root() / "locked");
+    const fs::path registryFolder = sandbox.Root() / "etc";
+    fs::create_directories(registryFolder);
+    fs::path program = distribution.Setup();
+    std::vector<std::string> args;
+    if (::geteuid() == 0) {
+      // Root may write anywhere: the installation runs as nobody.
+      if (c.registryWritable) {
+        ASSERT_EQ(::chown(registryFolder.c_str(), 65534, 65534), 0);
+      }
+      program = testsupport::FindProgram("setpriv");
+      ASSERT_FALSE(program.empty());
+      args = {"--reuid=65534", "--regid=65534", "--clear-groups", distribution.Setup().string()};
+    } else {
+      if (!c.registryWritable) fs::permissions(registryFolder, fs::perms::owner_write, fs::perm_options::remove);
+      for (const fs::path& folder : {sandbox.MainFolder(), sandbox.Root() / "locked"}) {
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+      }
+    }
+    std::map<std::string, std::string> env = sandbox.Env();
+    env["DOCUVELLE_REGISTRY"] = (registryFolder / "registry.reg").string();
+    Process setup(program, args, distribution.Path(), env,
+                  "y\n" + main.string() + "\n" + sandbox.DataFolder().string() + "\n8080\ny\n");
+    EXPECT_EQ(setup.Wait(std::chrono::seconds(120)), c.status) << setup.Stderr();
+    std::string expected = ReplaceAll(c.shown, "{main}", main.string());
+    expected = ReplaceAll(expected, "{registry}", env["DOCUVELLE_REGISTRY"]);
+    EXPECT_NE(setup.Stdout().find(expected), std::string::npos) << setup.Stdout();
+    EXPECT_EQ(setup.Stdout().find("temporary filename"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(sandbox.DataFolder()));
+    EXPECT_FALSE(fs::exists(main / "Docuvelle"));
+    // The sandbox goes again with everything in it.
+    for (const fs::path& folder : {sandbox.MainFolder(), sandbox.Root() / "locked", registryFolder}) {
+      fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+}
+
+TEST(Setup, RemovalThatLeavesAListedFileFailsAndCanBeRunAgain) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  const std::string before = sandbox.RegistryText();
+  // A listed file that cannot be deleted: a folder has taken its name.
+  const fs::path stuck = sandbox.MainFolder() / "license.txt";
+  fs::remove(stuck);
+  fs::create_directories(stuck / "inside");
+
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n", 1);
+  EXPECT_EQ(shown, kRemoveQuestion + "Unable to delete [" + stuck.string() + "]. Is a directory\nThe un-install failed.\n");
+  EXPECT_EQ(sandbox.RegistryText(), before);
+  EXPECT_EQ(ReadFile(sandbox.MainFolder() / "uninstall_copiedFiles"), ListFileText({stuck.string()}));
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "Docuvelle"));
+
+  fs::remove_all(stuck);
+  shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n");
+  EXPECT_EQ(shown, kRemoveQuestion + "The un-install succeded.\n");
+  EXPECT_FALSE(fs::exists(sandbox.MainFolder() / "uninstall_copiedFiles"));
+  EXPECT_TRUE(KeyValues(sandbox.RegistryText(), kServerKey).empty());
+}
+
+TEST(Setup, RemovalRefusesAListLineTooLongToReadWhole) {
+  SetupSandbox sandbox;
+  FakeDistribution distribution;
+  sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers());
+  const std::string before = sandbox.RegistryText();
+  // As an earlier installer could write it for a long main folder.
+  const std::string longPath = sandbox.MainFolder().string() + "/" + std::string(300, 'f');
+  const fs::path list = sandbox.MainFolder() / "uninstall_copiedFiles";
+  WriteFile(list, ReadFile(list) + longPath + "\r\n");
+
+  std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {"-uninstall"}, "y\n", 1);
+  EXPECT_EQ(shown, kRemoveQuestion + "The list of installed files [" + list.string() +
+                       "] names a path longer than 258 characters, which is not deleted: [" + longPath.substr(0, 259) +
+                       "...]\nThe un-install failed.\n");
+  EXPECT_EQ(sandbox.RegistryText(), before);
+  for (const std::string& file : InstalledFiles(sandbox)) EXPECT_TRUE(fs::exists(file)) << file;
 }
