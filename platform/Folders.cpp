@@ -23,4 +23,10 @@ std::optional<std::string> SystemFolder() { return FolderFromEnv("DOCUVELLE_SYST
 
 std::optional<std::string> WindowsFolder() { return FolderFromEnv("DOCUVELLE_WINDOWS_DIR", "/etc/docuvelle"); }
 
+std::optional<std::string> SystemdUnitFolder() { return FolderFromEnv("DOCUVELLE_SYSTEMD_DIR", "/etc/systemd/system"); }
+
+std::optional<std::string> LogrotateFolder() { return FolderFromEnv("DOCUVELLE_LOGROTATE_DIR", "/etc/logrotate.d"); }
+
+std::optional<std::string> ServiceLogFolder() { return FolderFromEnv("DOCUVELLE_LOG_DIR", "/var/log/docuvelle"); }
+
 }  // namespace platform

@@ -3,6 +3,11 @@
 // folder (which holds WinInit.Ini) is $DOCUVELLE_WINDOWS_DIR, else
 // /etc/docuvelle. A folder given by a variable must be an absolute path;
 // otherwise the query fails with EINVAL in errno.
+//
+// The service's places: the systemd unit folder is $DOCUVELLE_SYSTEMD_DIR,
+// else /etc/systemd/system; the logrotate folder $DOCUVELLE_LOGROTATE_DIR,
+// else /etc/logrotate.d; the service's log folder $DOCUVELLE_LOG_DIR, else
+// /var/log/docuvelle.
 #pragma once
 
 #include <optional>
@@ -12,5 +17,8 @@ namespace platform {
 
 std::optional<std::string> SystemFolder();
 std::optional<std::string> WindowsFolder();
+std::optional<std::string> SystemdUnitFolder();
+std::optional<std::string> LogrotateFolder();
+std::optional<std::string> ServiceLogFolder();
 
 }  // namespace platform

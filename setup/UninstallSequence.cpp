@@ -13,6 +13,7 @@
 #include "setup/Messages.h"
 #include "setup/RegistryKeys.h"
 #include "setup/ShortcutManager.h"
+#include "setup/StartupService.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ bool ServerRunning(const std::string& mainFolder) {
   return errno == ETXTBSY;
 }
 
-void RemoveShortcuts() {
+void RemoveShortcuts(const std::string& mainFolder) {
   ShortcutManager shortcuts;
   if (!shortcuts.removeShortcut(nullptr, "Tarnwick Software")) showMessage("Failed to remove entry from the Start Menu.");
-  if (!shortcuts.removeShortcut(nullptr, "Startup")) showMessage("Failed to remove entry from the Start-Up Menu.");
+  if (!shortcuts.removeStartup(mainFolder)) showMessage("Failed to remove entry from the Start-Up Menu.");
 }
 
 }  // namespace
@@ -55,6 +56,9 @@ void runUninstall() {
   std::string mainFolder(value.data.begin(), value.data.end());
   mainFolder = mainFolder.substr(0, mainFolder.find('\0'));
 
+  // A server that runs as the service is stopped the way the init system
+  // stops it; one started otherwise still has to be shut down by hand.
+  StartupService::Stop();
   if (ServerRunning(mainFolder)) {
     reportSystemError("You must shut down Docuvelle before attempting to un-install", 0);
     return Failed();
@@ -66,6 +70,6 @@ void runUninstall() {
   platform::RegistryKey::DeleteKey(kProductKey);
   platform::RegistryKey::DeleteKey(kUninstallKey);
 
-  RemoveShortcuts();
+  RemoveShortcuts(mainFolder);
   showMessage("The un-install succeded.");
 }
