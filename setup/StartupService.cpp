@@ -213,6 +213,8 @@ bool StartupService::EnableAndStart() {
 
 void StartupService::Stop() {
   std::optional<std::string> unit = UnitPath();
+  // Only root's installation has the service; an ordinary user may not stop it.
+  if (::geteuid() != 0) return;
   if (unit && IsFile(*unit) && platform::SystemdRunning()) platform::Systemctl({"stop", kUnitName});
 }
 

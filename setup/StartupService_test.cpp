@@ -182,3 +182,35 @@ TEST_F(StartupServiceTest, FailedSystemctlFailsTheInstallation) {
   EXPECT_FALSE(StartupService().Install({Main().string(), Data().string(), 8080}));
   EXPECT_EQ(terminal_.Shown(), "Unable to start the service docuvelle.service (systemctl daemon-reload failed).\n");
 }
+
+TEST(StartupService, LogrotateRotatesBothLogsWithOneReload) {
+  const fs::path logrotate = testsupport::FindProgram("logrotate");
+  if (logrotate.empty()) GTEST_SKIP() << "logrotate is not installed: the logrotate file is not tried";
+  if (::geteuid() != 0) GTEST_SKIP() << "the log folder is the account's: making it needs root";
+  const platform::SystemAccount account = Nobody();
+  testsupport::TempDir dir;
+  const fs::path log = dir.Path() / "log";
+  fs::create_directories(log);
+  WriteFile(log / "zanduServer.log", "access\n");
+  WriteFile(log / "Docuvelle Log.txt", "server\n");
+  for (const fs::path& path : {log, log / "zanduServer.log", log / "Docuvelle Log.txt"}) {
+    ASSERT_EQ(::chown(path.c_str(), account.uid, account.gid), 0);
+  }
+  ASSERT_EQ(::chmod(log.c_str(), 0750), 0);
+  // The reload recorded instead of asking systemd.
+  std::string text = StartupService::LogrotateText(log.string(), account);
+  const std::string reload = "systemctl reload docuvelle.service";
+  ASSERT_NE(text.find(reload), std::string::npos);
+  text.replace(text.find(reload), reload.size(), "echo reload >>'" + (dir.Path() / "reloads.txt").string() + "'");
+  WriteFile(dir.Path() / "docuvelle", text);
+
+  const std::string command = "'" + logrotate.string() + "' -f -s '" + (dir.Path() / "state").string() + "' '" +
+                              (dir.Path() / "docuvelle").string() + "' >'" + (dir.Path() / "out.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.Path() / "out.txt");
+  EXPECT_EQ(ReadFile(log / "zanduServer.log.1"), "access\n");
+  EXPECT_EQ(ReadFile(log / "Docuvelle Log.txt.1"), "server\n");
+  struct stat status {};
+  ASSERT_EQ(::stat((log / "zanduServer.log").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, account.uid);
+  EXPECT_EQ(ReadFile(dir.Path() / "reloads.txt"), "reload\n");
+}

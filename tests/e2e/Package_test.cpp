@@ -4,6 +4,7 @@
 // removed (the documents stay) and purged (everything goes). It changes
 // the machine, so it runs only as root with DOCUVELLE_SYSTEM_TESTS=1, as
 // on CI's throwaway machine.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -138,4 +139,5 @@ TEST_F(PackageTest, InstallsServesRemovesAndPurges) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
   }
   EXPECT_FALSE(AccountExists());
+  EXPECT_EQ(::getgrnam("docuvelle"), nullptr);
 }
