@@ -199,9 +199,9 @@ TEST(StartupService, LogrotateRotatesBothLogsWithOneReload) {
   ASSERT_EQ(::chmod(log.c_str(), 0750), 0);
   // The reload recorded instead of asking systemd.
   std::string text = StartupService::LogrotateText(log.string(), account);
-  const std::string reload = "systemctl reload docuvelle.service";
-  ASSERT_NE(text.find(reload), std::string::npos);
-  text.replace(text.find(reload), reload.size(), "echo reload >>'" + (dir.Path() / "reloads.txt").string() + "'");
+  const std::size_t reload = text.find("systemctl reload docuvelle.service");
+  ASSERT_NE(reload, std::string::npos);
+  text.replace(reload, text.find('\n', reload) - reload, "echo reload >>'" + (dir.Path() / "reloads.txt").string() + "'");
   WriteFile(dir.Path() / "docuvelle", text);
 
   const std::string command = "'" + logrotate.string() + "' -f -s '" + (dir.Path() / "state").string() + "' '" +

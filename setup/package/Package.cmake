@@ -61,8 +61,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_CONTACT "Tarnwick Software <docuvelle@tarnwick.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "document archive server for a local network")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "document archive server for a local network
-Clients submit PostScript documents over HTTP; the server stores each one
+# The synopsis is the summary above; this is the extended description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Clients submit PostScript documents over HTTP; the server stores each one
 under the next document id, indexes its words in the background, and lets
 people search the archive from a web browser and open a document as PDF,
 TIFF or the stored PostScript, converted on demand with Ghostscript.
