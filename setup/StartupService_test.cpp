@@ -214,3 +214,13 @@ TEST(StartupService, LogrotateRotatesBothLogsWithOneReload) {
   EXPECT_EQ(status.st_uid, account.uid);
   EXPECT_EQ(ReadFile(dir.Path() / "reloads.txt"), "reload\n");
 }
+
+TEST(StartupService, PackageFillsTheTemplatesAsSetupDoes) {
+  const fs::path built = testsupport::BuildDir() / "package";
+  if (!fs::exists(built / "docuvelle.service")) GTEST_SKIP() << "the build folder holds no package files";
+  const platform::SystemAccount account{"docuvelle", "docuvelle", 0, 0};
+  StartupService::Places places{"/usr/lib/docuvelle/Docuvelle", "/var/lib/docuvelle", "/var/log/docuvelle",
+                                "/etc/docuvelle", 80};
+  EXPECT_EQ(ReadFile(built / "docuvelle.service"), StartupService::UnitText(places, account));
+  EXPECT_EQ(ReadFile(built / "logrotate" / "docuvelle"), StartupService::LogrotateText("/var/log/docuvelle", account));
+}
