@@ -133,6 +133,15 @@ bool StartupService::Install(const Settings& settings) {
 }
 
 bool StartupService::PrepareFolders(const Settings& settings, const platform::SystemAccount& account) {
+  // Everything below the data folder becomes the account's: a folder that
+  // holds the main folder (or is the root) would hand it the programs too.
+  const std::string data = fs::path(settings.dataFolder).lexically_normal().string();
+  const std::string main = fs::path(settings.mainFolder).lexically_normal().string() + "/";
+  if (data.empty() || data == "/" || main.rfind(data + (data.back() == '/' ? "" : "/"), 0) == 0) {
+    showMessage("The data folder %s holds the main folder: the service's account cannot be given it.",
+                settings.dataFolder.c_str());
+    return false;
+  }
   std::error_code error;
   fs::create_directories(logFolder_, error);
   if (error) {

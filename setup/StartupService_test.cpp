@@ -224,3 +224,16 @@ TEST(StartupService, PackageFillsTheTemplatesAsSetupDoes) {
   EXPECT_EQ(ReadFile(built / "docuvelle.service"), StartupService::UnitText(places, account));
   EXPECT_EQ(ReadFile(built / "logrotate" / "docuvelle"), StartupService::LogrotateText("/var/log/docuvelle", account));
 }
+
+TEST_F(StartupServiceTest, DataFolderHoldingTheMainFolderIsRefused) {
+  for (const fs::path& data : {dir_.Path(), fs::path("/")}) {
+    setuptest::ScriptedTerminal terminal;
+    EXPECT_FALSE(StartupService().Install({Main().string(), data.string(), 8080})) << data;
+    EXPECT_EQ(terminal.Shown(), "The data folder " + data.string() +
+                                    " holds the main folder: the service's account cannot be given it.\n");
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(Main().c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_FALSE(fs::exists(Unit()));
+}
