@@ -29,5 +29,10 @@ std::string InterpreterRoot() {
   while (!root.empty() && root.back() == '/') root.pop_back();
   return root;
 }
+std::optional<std::string> SystemdUnitFolder() { return FolderFromEnv("DOCUVELLE_SYSTEMD_DIR", "/etc/systemd/system"); }
+
+std::optional<std::string> LogrotateFolder() { return FolderFromEnv("DOCUVELLE_LOGROTATE_DIR", "/etc/logrotate.d"); }
+
+std::optional<std::string> ServiceLogFolder() { return FolderFromEnv("DOCUVELLE_LOG_DIR", "/var/log/docuvelle"); }
 
 }  // namespace platform

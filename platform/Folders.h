@@ -8,6 +8,11 @@
 // The interpreter that Debian's packages install (library, start-up files,
 // fonts) is looked for below $DOCUVELLE_INTERPRETER_ROOT, else below the
 // machine's root: tests point it at a tree of their own.
+//
+// The service's places: the systemd unit folder is $DOCUVELLE_SYSTEMD_DIR,
+// else /etc/systemd/system; the logrotate folder $DOCUVELLE_LOGROTATE_DIR,
+// else /etc/logrotate.d; the service's log folder $DOCUVELLE_LOG_DIR, else
+// /var/log/docuvelle.
 #pragma once
 
 #include <optional>
@@ -20,5 +25,8 @@ std::optional<std::string> WindowsFolder();
 // The prefix of the interpreter's places: the variable's text, or empty
 // for the machine's own root.
 std::string InterpreterRoot();
+std::optional<std::string> SystemdUnitFolder();
+std::optional<std::string> LogrotateFolder();
+std::optional<std::string> ServiceLogFolder();
 
 }  // namespace platform

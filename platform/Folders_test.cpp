@@ -36,3 +36,26 @@ TEST(Folders, InterpreterRootIsAPrefix) {
   testsupport::ScopedEnv root("DOCUVELLE_INTERPRETER_ROOT", "/tmp/sandbox/interpreter/");
   EXPECT_EQ(platform::InterpreterRoot(), "/tmp/sandbox/interpreter");
 }
+
+TEST(Folders, ServicePlacesFollowTheirVariables) {
+  struct Case {
+    const char* variable;
+    std::optional<std::string> (*query)();
+    std::string fallback;
+  };
+  const Case cases[] = {{"DOCUVELLE_SYSTEMD_DIR", platform::SystemdUnitFolder, "/etc/systemd/system"},
+                        {"DOCUVELLE_LOGROTATE_DIR", platform::LogrotateFolder, "/etc/logrotate.d"},
+                        {"DOCUVELLE_LOG_DIR", platform::ServiceLogFolder, "/var/log/docuvelle"}};
+  for (const Case& c : cases) {
+    {
+      testsupport::ScopedEnv unset(c.variable, std::nullopt);
+      EXPECT_EQ(c.query(), c.fallback) << c.variable;
+    }
+    {
+      testsupport::ScopedEnv sandbox(c.variable, "/tmp/sandbox/place");
+      EXPECT_EQ(c.query(), "/tmp/sandbox/place") << c.variable;
+    }
+    testsupport::ScopedEnv relative(c.variable, "place");
+    EXPECT_EQ(c.query(), std::nullopt) << c.variable;
+  }
+}

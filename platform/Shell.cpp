@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,10 +42,19 @@ std::optional<std::string> DesktopRoot() {
   return std::string(root);
 }
 
-int RunAndWait(const std::vector<const char*>& argv) {
+std::optional<std::string> StandIn(const char* variable) {
+  const char* command = std::getenv(variable);
+  if (command == nullptr || command[0] == '\0') return std::nullopt;
+  return std::string(command);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
   pid_t child = -1;
   std::vector<char*> arguments;
-  for (const char* argument : argv) arguments.push_back(const_cast<char*>(argument));
+  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   if (::posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return -1;
   int status = 0;
@@ -53,8 +63,6 @@ int RunAndWait(const std::vector<const char*>& argv) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-}  // namespace
 
 std::optional<std::string> ProgramsFolder() {
   if (std::optional<std::string> root = DesktopRoot()) return *root + "/applications";
@@ -80,9 +88,26 @@ std::optional<std::string> StartMenuGroupFolder(const std::string& group) {
 }
 
 int RequestRestart() {
-  const char* command = std::getenv("DOCUVELLE_RESTART_COMMAND");
-  if (command != nullptr && command[0] != '\0') return RunAndWait({"/bin/sh", "-c", command});
-  return RunAndWait({"systemctl", "reboot"});
+  if (std::optional<std::string> command = StandIn("DOCUVELLE_RESTART_COMMAND")) return RunProgram({"/bin/sh", "-c", *command});
+  return RunProgram({"systemctl", "reboot"});
+}
+
+bool SystemdRunning() {
+  if (StandIn("DOCUVELLE_SYSTEMCTL")) return true;
+  struct stat status {};
+  return ::stat("/run/systemd/system", &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int Systemctl(const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (std::optional<std::string> command = StandIn("DOCUVELLE_SYSTEMCTL")) {
+    // The arguments reach the command as the shell's positional parameters.
+    argv = {"/bin/sh", "-c", *command + " \"$@\"", "systemctl"};
+  } else {
+    argv = {"systemctl"};
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv);
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,5 +28,16 @@ std::optional<std::string> StartMenuGroupFolder(const std::string& group);
 // command has handed the request over and returns its exit status, or -1
 // when it could not be run.
 int RequestRestart();
+
+// Runs the program (looked up on the PATH) with the arguments and waits
+// for it: its exit status, or -1 when it could not be run or was killed.
+int RunProgram(const std::vector<std::string>& argv);
+
+// True when systemd manages this machine (/run/systemd/system exists), or
+// when $DOCUVELLE_SYSTEMCTL stands in for systemctl.
+bool SystemdRunning();
+// "systemctl" with the arguments; with $DOCUVELLE_SYSTEMCTL set, that shell
+// command instead, the arguments following it. Returns as RunProgram.
+int Systemctl(const std::vector<std::string>& args);
 
 }  // namespace platform

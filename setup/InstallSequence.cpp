@@ -205,7 +205,7 @@ void InstallSequence::AddShortcuts() {
   if (!shortcuts.addShortcut("Tarnwick Software", dialog_.mainFolder)) {
     showMessage("The installation failed to insert an entry into the Start Menu.");
   }
-  if (!shortcuts.addShortcut("Startup", dialog_.mainFolder)) {
+  if (!shortcuts.addStartup({dialog_.mainFolder, dialog_.dataFolder, dialog_.port})) {
     showMessage("The installation failed to insert an entry into the Start-Up Menu.");
   }
 }

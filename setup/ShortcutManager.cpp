@@ -110,6 +110,35 @@ bool ShortcutManager::removeShortcut(void* ownerWindow, const std::string& group
   return true;
 }
 
+namespace {
+
+constexpr char kStartupGroup[] = "Startup";
+
+bool SystemInstallation() { return ::geteuid() == 0; }
+
+}  // namespace
+
+bool ShortcutManager::addStartup(const StartupService::Settings& settings) {
+  if (!SystemInstallation()) return addShortcut(kStartupGroup, settings.mainFolder);
+  if (!StartupService().Install(settings)) return false;
+  // The autostart entry would start a second server at every login.
+  std::optional<std::string> autostart = platform::AutostartFolder();
+  if (autostart) {
+    const std::string entry = *autostart + "/" + kShortcutName + kShortcutExtension;
+    struct stat status {};
+    if (::lstat(entry.c_str(), &status) == 0) deleteLinkFile(nullptr, entry);
+  }
+  return true;
+}
+
+bool ShortcutManager::removeStartup(const std::string& mainFolder) {
+  if (!SystemInstallation()) return removeShortcut(nullptr, kStartupGroup);
+  bool removedUnit = StartupService().Remove(mainFolder);
+  // An installation by an earlier Setup has the autostart entry instead.
+  bool removedEntry = removeShortcut(nullptr, kStartupGroup);
+  return removedUnit || removedEntry;
+}
+
 bool ShortcutManager::deleteLinkFile(void* /*ownerWindow*/, const std::string& path) {
   return platform::MoveToTrash(path) == 0;
 }

@@ -1,11 +1,13 @@
 // Puts the server's shortcut into a Start Menu group and takes it out
 // again. Shortcuts are desktop entries named "Docuvelle.desktop"; the
-// group "Startup" is the autostart folder (platform/Shell.h).
+// group "Startup" is the autostart folder (platform/Shell.h) for an
+// ordinary user, and the service unit (setup/StartupService.h) for root.
 #pragma once
 
 #include <string>
 
 #include "setup/ShortcutDesc.h"
+#include "setup/StartupService.h"
 
 class ShortcutManager {
  public:
@@ -18,6 +20,12 @@ class ShortcutManager {
   // Deletes the group's shortcut to the trash and the group folder when it
   // is then empty. The owner window has no counterpart on a terminal.
   bool removeShortcut(void* ownerWindow, const std::string& group);
+
+  // The Startup group: a root installation starts the server with the
+  // machine as a service (and drops an autostart entry an earlier
+  // installation left); an ordinary user's gets the autostart entry.
+  bool addStartup(const StartupService::Settings& settings);
+  bool removeStartup(const std::string& mainFolder);
 
   // Leaves the group folder's path in the buffer, creating the folder.
   bool prepareGroupFolder(const std::string& group);

@@ -16,6 +16,7 @@
 #include "setup/RegistryText.h"
 #include "setup/SetupGlobals.h"
 #include "setup/ShortcutManager.h"
+#include "setup/StartupService.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ bool ServerRunning(const std::string& mainFolder) {
   return errno == ETXTBSY;
 }
 
-void RemoveShortcuts() {
+void RemoveShortcuts(const std::string& mainFolder) {
   ShortcutManager shortcuts;
   if (!shortcuts.removeShortcut(nullptr, "Tarnwick Software")) showMessage("Failed to remove entry from the Start Menu.");
-  if (!shortcuts.removeShortcut(nullptr, "Startup")) showMessage("Failed to remove entry from the Start-Up Menu.");
+  if (!shortcuts.removeStartup(mainFolder)) showMessage("Failed to remove entry from the Start-Up Menu.");
 }
 
 }  // namespace
@@ -87,6 +88,9 @@ ExitStatus runUninstall() {
   mainFolder = mainFolder.substr(0, mainFolder.find('\0'));
   const std::string gsFolder = QueryText(key, "GSPath").value_or("");
 
+  // A server that runs as the service is stopped the way the init system
+  // stops it; one started otherwise still has to be shut down by hand.
+  StartupService::Stop();
   if (ServerRunning(mainFolder)) {
     reportSystemError("You must shut down Docuvelle before attempting to un-install", 0);
     return Failed();
@@ -103,7 +107,7 @@ ExitStatus runUninstall() {
   platform::RegistryKey::DeleteKey(kProductKey);
   platform::RegistryKey::DeleteKey(kUninstallKey);
 
-  RemoveShortcuts();
+  RemoveShortcuts(mainFolder);
   showMessage("The un-install succeded.");
   return ExitStatus::kSuccess;
 }

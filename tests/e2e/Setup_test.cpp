@@ -15,6 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
+#include "tests/support/RoundTrip.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -215,6 +218,14 @@ class SetupSandbox {
   fs::path RestartLog() const { return Root() / "restart.log"; }
   fs::path StartMenuEntry() const { return Desktop() / "applications" / "Tarnwick Software" / "Docuvelle.desktop"; }
   fs::path AutostartEntry() const { return Desktop() / "autostart" / "Docuvelle.desktop"; }
+  fs::path ServiceUnit() const { return Root() / "systemd" / "docuvelle.service"; }
+  fs::path LogrotateFile() const { return Root() / "logrotate.d" / "docuvelle"; }
+  fs::path LogFolder() const { return Root() / "log"; }
+  fs::path SystemctlLog() const { return Root() / "systemctl.log"; }
+  // An installation as root starts the server as a service; an ordinary
+  // user's gets the autostart entry.
+  static bool AsRoot() { return ::geteuid() == 0; }
+  fs::path StartupEntry() const { return AsRoot() ? ServiceUnit() : AutostartEntry(); }
 
   std::map<std::string, std::string> Env() const {
     std::map<std::string, std::string> env = {
@@ -223,6 +234,11 @@ class SetupSandbox {
             {"DOCUVELLE_WINDOWS_DIR", WindowsFolder().string()},
             {"DOCUVELLE_DESKTOP_ROOT", Desktop().string()},
             {"DOCUVELLE_RESTART_COMMAND", "echo reboot >> '" + RestartLog().string() + "'"},
+            {"DOCUVELLE_SYSTEMD_DIR", (Root() / "systemd").string()},
+            {"DOCUVELLE_LOGROTATE_DIR", (Root() / "logrotate.d").string()},
+            {"DOCUVELLE_LOG_DIR", LogFolder().string()},
+            {"DOCUVELLE_SERVICE_ACCOUNT", "nobody"},
+            {"DOCUVELLE_SYSTEMCTL", "echo >>'" + SystemctlLog().string() + "' systemctl"},
             {"HOME", Home().string()},
             {"XDG_DATA_HOME", (Home() / ".local" / "share").string()},
             {"XDG_CONFIG_HOME", (Home() / ".config").string()},
@@ -348,7 +364,15 @@ TEST(Setup, FirstInstallationWritesValuesEntryShortcutsAndList) {
   std::string entry = "[Desktop Entry]\nType=Application\nName=Docuvelle\nExec=\"" + main + "/Docuvelle\"\nPath=" + main +
                       "\nTerminal=false\n";
   EXPECT_EQ(ReadFile(sandbox.StartMenuEntry()), entry);
-  EXPECT_EQ(ReadFile(sandbox.AutostartEntry()), entry);
+  if (SetupSandbox::AsRoot()) {
+    EXPECT_FALSE(fs::exists(sandbox.AutostartEntry()));
+    EXPECT_NE(ReadFile(sandbox.ServiceUnit()).find("ExecStart=\"" + main + "/Docuvelle\"\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(sandbox.LogrotateFile()));
+    EXPECT_EQ(ReadFile(sandbox.SystemctlLog()),
+              "systemctl daemon-reload\nsystemctl enable docuvelle.service\nsystemctl restart docuvelle.service\n");
+  } else {
+    EXPECT_EQ(ReadFile(sandbox.AutostartEntry()), entry);
+  }
   EXPECT_FALSE(fs::exists(sandbox.RestartLog()));
 }
 
@@ -479,9 +503,10 @@ TEST(Setup, RemovalRefusesWhileTheServerRunsThenRemovesTheInstallation) {
     EXPECT_TRUE(KeyValues(sandbox.RegistryText(), key).empty()) << key;
   }
   EXPECT_FALSE(fs::exists(sandbox.StartMenuEntry().parent_path()));
-  EXPECT_FALSE(fs::exists(sandbox.AutostartEntry()));
+  EXPECT_FALSE(fs::exists(sandbox.StartupEntry()));
   EXPECT_TRUE(fs::exists(sandbox.TrashFiles() / "Docuvelle.desktop"));
-  EXPECT_TRUE(fs::exists(sandbox.TrashFiles() / "Docuvelle.2.desktop"));
+  EXPECT_EQ(fs::exists(sandbox.TrashFiles() / "Docuvelle.2.desktop"), !SetupSandbox::AsRoot());
+  EXPECT_FALSE(fs::exists(sandbox.LogrotateFile()));
 }
 
 TEST(Setup, RemovalWithoutInstallationFails) {
@@ -882,4 +907,46 @@ TEST(Setup, RemovalRefusesAListLineTooLongToReadWhole) {
                        "...]\nThe un-install failed.\n");
   EXPECT_EQ(sandbox.RegistryText(), before);
   for (const std::string& file : InstalledFiles(sandbox)) EXPECT_TRUE(fs::exists(file)) << file;
+
+TEST(Setup, RootInstallationRunsTheServerAsTheServiceAccount) {
+  if (!SetupSandbox::AsRoot()) GTEST_SKIP() << "only an installation as root makes the service";
+  SetupSandbox sandbox;
+  fs::path distribution = RealDistribution();
+  int port = testsupport::FreePort();
+  ASSERT_EQ(sandbox.Run(distribution / "Setup", distribution, {}, sandbox.FirstInstallAnswers(port)),
+            sandbox.FirstInstallDialog() + "The installation was successful.\n");
+  EXPECT_EQ(fs::read_symlink(sandbox.MainFolder() / "zanduServer.log"), sandbox.LogFolder() / "zanduServer.log");
+
+  // The server as systemd would start it: the unit's account, current
+  // folder and command line.
+  const std::string unit = ReadFile(sandbox.ServiceUnit());
+  auto value = [&unit](const std::string& key) {
+    const std::size_t start = unit.find("\n" + key + "=") + key.size() + 2;
+    std::string text = unit.substr(start, unit.find('\n', start) - start);
+    return text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+  };
+  ASSERT_EQ(value("User"), "nobody");
+  Process server("/usr/bin/setpriv",
+                 {"--reuid=nobody", "--regid=" + value("Group"), "--clear-groups", "--", value("ExecStart"), "-port",
+                  std::to_string(port)},
+                 value("WorkingDirectory"), sandbox.Env());
+  ASSERT_TRUE(testsupport::WaitForPort(port)) << server.Stderr();
+  EXPECT_EQ(testsupport::SubmitSearchAndView(port, 1), std::vector<std::string>{});
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0) << server.Stderr();
+  std::vector<std::string> values = sandbox.ServerValues();
+  EXPECT_NE(std::find(values.begin(), values.end(), "FileId=dword:00000002"), values.end());
+  EXPECT_TRUE(fs::exists(sandbox.LogFolder() / "Docuvelle Log.txt"));
+  EXPECT_NE(ReadFile(sandbox.LogFolder() / "zanduServer.log").find("/indexer?title="), std::string::npos);
+
+  fs::remove(sandbox.SystemctlLog());
+  fs::path installedSetup = sandbox.MainFolder() / "Setup";
+  EXPECT_EQ(sandbox.Run(installedSetup, sandbox.MainFolder(), {"-uninstall"}, "y\n"),
+            kRemoveQuestion + "The un-install succeded.\n");
+  EXPECT_EQ(ReadFile(sandbox.SystemctlLog()),
+            "systemctl stop docuvelle.service\nsystemctl disable --now docuvelle.service\nsystemctl daemon-reload\n");
+  for (const fs::path& path : {sandbox.ServiceUnit(), sandbox.LogrotateFile(), sandbox.MainFolder() / "zanduServer.log"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  }
+  EXPECT_TRUE(fs::exists(sandbox.DataFolder() / "1.ps"));
 }
