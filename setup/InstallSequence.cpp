@@ -1,6 +1,8 @@
 #include "setup/InstallSequence.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "setup/CopyLists.h"
 #include "setup/FileCopyException.h"
@@ -173,6 +175,11 @@ bool InstallSequence::WriteServerValues() {
   if (failed(values.SetString(key, "GSPath", Globals().ghostscriptFolder), "RegSetValue GSPath failed.")) return false;
   if (failed(values.SetDword(key, "PortNumber", dialog_.port), "RegSetValueEx PortNumber failed.")) return false;
   if (failed(values.SetString(key, "DataPath", dialog_.dataFolder), "RegSetValue DataPath failed.")) return false;
+  // A running server may have handed out ids since the value was read
+  // before the dialog: the counter never goes back, or ids would be reused.
+  if (std::optional<std::uint32_t> current = QueryNumber(key, "FileId")) {
+    fileIdToCarry_ = std::max(fileIdToCarry_, *current);
+  }
   if (failed(values.SetDword(key, "FileId", fileIdToCarry_), "RegSetValueEx FileId failed.")) return false;
   // Only a key this attempt created marks the server's first start.
   if (keyCreated_ && failed(values.SetDword(key, "FirstTime", 1), "RegSetValueEx FirstTime failed.")) return false;

@@ -586,8 +586,15 @@ TEST(Setup, InstallationAndRemovalWriteOnlyTheMainFolderAndTheListedPlaces) {
                                    path == (sandbox.Home() / ".local").string() ||
                                    path == (sandbox.Home() / ".local" / "share").string() ||
                                    path == (sandbox.Home() / ".local" / "share" / "Trash").string());
+    // An installation as root also makes the service: its unit, logrotate
+    // file and log folder, and the recorded systemctl calls.
+    bool service = false;
+    for (const fs::path& place : {sandbox.Root() / "systemd", sandbox.Root() / "logrotate.d", sandbox.LogFolder()}) {
+      service = service || path == place.string() || Below(path, place);
+    }
+    service = service || path == sandbox.SystemctlLog().string();
     return mainFolderOrAbove || Below(path, main) || registry || Below(path, sandbox.Desktop()) ||
-           path == sandbox.Desktop().string() || trash;
+           path == sandbox.Desktop().string() || trash || (SetupSandbox::AsRoot() && service);
   };
   auto unexpected = [&](const std::vector<std::string>& changes, bool removal) {
     std::vector<std::string> outside;
@@ -907,6 +914,7 @@ TEST(Setup, RemovalRefusesAListLineTooLongToReadWhole) {
                        "...]\nThe un-install failed.\n");
   EXPECT_EQ(sandbox.RegistryText(), before);
   for (const std::string& file : InstalledFiles(sandbox)) EXPECT_TRUE(fs::exists(file)) << file;
+}
 
 TEST(Setup, RootInstallationRunsTheServerAsTheServiceAccount) {
   if (!SetupSandbox::AsRoot()) GTEST_SKIP() << "only an installation as root makes the service";
@@ -926,10 +934,14 @@ TEST(Setup, RootInstallationRunsTheServerAsTheServiceAccount) {
     return text.front() == '"' ? text.substr(1, text.size() - 2) : text;
   };
   ASSERT_EQ(value("User"), "nobody");
+  // The unit gives the server a private /tmp of its own; the sandbox's
+  // temporary folder is not the account's to write.
+  std::map<std::string, std::string> env = sandbox.Env();
+  env.erase("TMPDIR");
   Process server("/usr/bin/setpriv",
                  {"--reuid=nobody", "--regid=" + value("Group"), "--clear-groups", "--", value("ExecStart"), "-port",
                   std::to_string(port)},
-                 value("WorkingDirectory"), sandbox.Env());
+                 value("WorkingDirectory"), env);
   ASSERT_TRUE(testsupport::WaitForPort(port)) << server.Stderr();
   EXPECT_EQ(testsupport::SubmitSearchAndView(port, 1), std::vector<std::string>{});
   server.Signal(SIGTERM);
