@@ -1,0 +1,181 @@
+// Printing to the archive end to end: a private CUPS scheduler (its own
+// configuration, spool and log folders, listening on a loopback port only)
+// with the built backend, a queue added with lpadmin, a PDF printed with
+// lp, and its words found by a search on the real server. The scheduler
+// must start as root, so elsewhere the test says so and is skipped; it
+// never reads or changes the machine's own printing setup.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::BuildDir;
+using testsupport::FindProgram;
+using testsupport::Process;
+using testsupport::RawHttp;
+using testsupport::ReadFile;
+using testsupport::ServerSandbox;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+// The system's scheduler programs (filters, helpers) that the private
+// scheduler borrows; its backends are only ours.
+const fs::path kSystemServerBin = "/usr/lib/cups";
+
+fs::path SchedulerProgram() {
+  for (const fs::path& candidate : {fs::path("/usr/sbin/cupsd"), FindProgram("cupsd")}) {
+    if (!candidate.empty() && fs::exists(candidate)) return candidate;
+  }
+  return {};
+}
+
+// A CUPS scheduler in a folder of its own. The programs it runs for a job
+// run as the account "lp", so its folders and the programs it runs are
+// copied where that account can reach them.
+class PrivateScheduler {
+ public:
+  PrivateScheduler(const fs::path& backend, const fs::path& submitProgram) : port_(testsupport::FreePort()) {
+    fs::permissions(Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    for (const char* folder : {"etc", "spool/tmp", "cache", "run", "log", "bin/backend", "programs"}) {
+      fs::create_directories(Root() / folder);
+    }
+    for (const auto& entry : fs::directory_iterator(kSystemServerBin)) {
+      if (entry.path().filename() != "backend") fs::create_directory_symlink(entry.path(), Root() / "bin" / entry.path().filename());
+    }
+    fs::copy_file(backend, Root() / "bin/backend/docuvelle");
+    fs::copy_file(submitProgram, SubmitProgram());
+    WriteFile(FilesConf(), "ServerRoot " + (Root() / "etc").string() + "\nRequestRoot " + (Root() / "spool").string() +
+                               "\nTempDir " + (Root() / "spool/tmp").string() + "\nCacheDir " +
+                               (Root() / "cache").string() + "\nStateDir " + (Root() / "run").string() +
+                               "\nServerBin " + (Root() / "bin").string() + "\nAccessLog " + (Root() / "log/access_log").string() +
+                               "\nErrorLog " + ErrorLog().string() + "\nPageLog " + (Root() / "log/page_log").string() +
+                               "\nSetEnv DOCUVELLE_SUBMIT " + SubmitProgram().string() + "\n");
+    // Loopback only, no browsing, no web pages, and everybody on loopback
+    // may administer it: nobody else can reach it.
+    WriteFile(DaemonConf(), "Listen 127.0.0.1:" + std::to_string(port_) +
+                                "\nLogLevel debug\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
+                                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  }
+
+  ~PrivateScheduler() {
+    if (daemon_ && daemon_->Running()) {
+      daemon_->Signal(SIGTERM);
+      daemon_->Wait();
+    }
+  }
+
+  // Empty when it started; else what went wrong.
+  std::string Start() {
+    daemon_ = std::make_unique<Process>(
+        SchedulerProgram(), std::vector<std::string>{"-f", "-c", DaemonConf().string(), "-s", FilesConf().string()},
+        Root(), std::map<std::string, std::string>{});
+    if (testsupport::WaitForPort(port_)) return "";
+    return "cupsd did not start: " + daemon_->Stderr() + ErrorLogText();
+  }
+
+  // Runs a CUPS client program against this scheduler: its exit status
+  // and what it printed.
+  std::pair<int, std::string> Client(const std::string& name, std::vector<std::string> args) const {
+    args.insert(args.begin(), {"-h", "127.0.0.1:" + std::to_string(port_)});
+    Process client(FindProgram(name), args, Root(), {});
+    const int status = client.Wait(std::chrono::seconds(60));
+    return {status, client.Stdout() + client.Stderr()};
+  }
+
+  std::string ErrorLogText() const { return fs::exists(ErrorLog()) ? ReadFile(ErrorLog()) : ""; }
+
+ private:
+  const fs::path& Root() const { return dir_.Path(); }
+  fs::path FilesConf() const { return Root() / "etc/cups-files.conf"; }
+  fs::path DaemonConf() const { return Root() / "etc/cupsd.conf"; }
+  fs::path ErrorLog() const { return Root() / "log/error_log"; }
+  fs::path SubmitProgram() const { return Root() / "programs/docuvelle-submit"; }
+
+  TempDir dir_;
+  int port_;
+  std::unique_ptr<Process> daemon_;
+};
+
+// The scheduler's log lines about jobs, for a failure message.
+std::string JobLines(const std::string& log) {
+  std::string lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("[Job ") != std::string::npos && line.find("envp[") == std::string::npos) lines += line + "\n";
+  }
+  return lines;
+}
+
+TEST(PrintingTest, APrintedPdfIsFiledUnderTheJobTitleAndFoundByItsWords) {
+  if (::geteuid() != 0) GTEST_SKIP() << "cupsd starts only as root: the print-to-archive test is skipped";
+  if (SchedulerProgram().empty() || FindProgram("lpadmin").empty() || FindProgram("lp").empty()) {
+    GTEST_SKIP() << "cupsd, lpadmin or lp is missing (Debian's cups-daemon and cups-client, "
+                    "scripts/install-deps test): the print-to-archive test is skipped";
+  }
+  const fs::path backend = BuildDir() / "printing" / "docuvelle";
+  const fs::path submit = BuildDir() / "submit" / "docuvelle-submit";
+  ASSERT_TRUE(fs::exists(backend)) << backend;
+  ASSERT_TRUE(fs::exists(submit)) << submit;
+
+  ServerSandbox sandbox;
+  sandbox.InstallWebDocs();
+  const std::unique_ptr<Process> server = sandbox.StartServer();
+  ASSERT_TRUE(server->Running()) << server->Stderr();
+
+  // A PDF as applications print it: made by the interpreter from a page
+  // of text, with no marks of the archive's own.
+  TempDir work;
+  WriteFile(work.Path() / "survey.ps",
+            "%!PS\n/Helvetica findfont 18 scalefont setfont\n72 700 moveto (Pelican harbour survey) show\n"
+            "72 670 moveto (Moorings counted at dawn) show showpage\n");
+  Process pdfwrite(FindProgram("gs"),
+                   {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                    "-sOutputFile=" + (work.Path() / "survey.pdf").string(), (work.Path() / "survey.ps").string()},
+                   work.Path(), {});
+  ASSERT_EQ(pdfwrite.Wait(), 0) << pdfwrite.Stderr();
+
+  PrivateScheduler scheduler(backend, submit);
+  const std::string started = scheduler.Start();
+  ASSERT_EQ(started, "");
+
+  // The queue as the README adds it: a raw queue, so the job reaches the
+  // backend as the application sent it.
+  const auto [added, addOutput] = scheduler.Client(
+      "lpadmin", {"-p", "Archive", "-E", "-v", "docuvelle://127.0.0.1:" + std::to_string(sandbox.Port()), "-m", "raw"});
+  ASSERT_EQ(added, 0) << addOutput;
+  const auto [printed, printOutput] =
+      scheduler.Client("lp", {"-d", "Archive", "-t", "Lighthouse notes", (work.Path() / "survey.pdf").string()});
+  ASSERT_EQ(printed, 0) << printOutput;
+  EXPECT_NE(printOutput.find("request id is Archive-1"), std::string::npos) << printOutput;
+
+  // The job, its conversion and the indexing all run in the background:
+  // search until the document turns up.
+  std::string page;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (page.find("viewDoc(1)") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    page = RawHttp(sandbox.Port(), "GET /searcher?searchStr=pelican&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
+  }
+  ASSERT_NE(page.find("viewDoc(1)"), std::string::npos)
+      << page << "\nThe scheduler's job log:\n" << JobLines(scheduler.ErrorLogText());
+  EXPECT_NE(page.find("Lighthouse notes"), std::string::npos) << page;
+  const std::string second =
+      RawHttp(sandbox.Port(), "GET /searcher?searchStr=moorings&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
+  EXPECT_NE(second.find("viewDoc(1)"), std::string::npos) << second;
+
+  // The backend reported the filing as the job's state, and the job is done.
+  const std::string log = scheduler.ErrorLogText();
+  EXPECT_NE(log.find("[Job 1] Job completed."), std::string::npos) << JobLines(log);
+}
+
+}  // namespace
