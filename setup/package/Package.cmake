@@ -17,6 +17,11 @@ set(package_logs /var/log/docuvelle)
 set(package_config /etc/docuvelle)
 
 install(TARGETS Docuvelle RUNTIME DESTINATION lib/docuvelle)
+# The print backend, in the scheduler's backend folder under the name of
+# the URI scheme it serves (docuvelle://host:port). Its mode 0755 makes the
+# scheduler run it as its unprivileged account, never as root.
+install(TARGETS docuvelle_backend RUNTIME DESTINATION lib/cups/backend
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES webdocs/searchForm.htm webdocs/dvlban1.gif webdocs/default.html DESTINATION share/docuvelle/webdocs)
 file(MAKE_DIRECTORY ${package_dir})
 file(CREATE_LINK ${package_logs}/zanduServer.log ${package_dir}/zanduServer.log SYMBOLIC)
@@ -67,13 +72,17 @@ under the next document id, indexes its words in the background, and lets
 people search the archive from a web browser and open a document as PDF,
 TIFF or the stored PostScript, converted on demand with Ghostscript.
 .
-The server runs as the service docuvelle.service under its own account.")
+The server runs as the service docuvelle.service under its own account.
+With CUPS, a printer whose device is docuvelle://host:port files whatever
+is printed to it in the archive.")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the libraries the program links: the interpreter's start-up files
 # and fonts, and what the maintainer scripts call.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgs10-common, fonts-urw-base35, adduser")
+# The print backend needs the scheduler, but the archive works without it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-daemon")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${package_dir}/control/conffiles ${package_dir}/control/preinst ${package_dir}/control/postinst
     ${package_dir}/control/prerm ${package_dir}/control/postrm)
