@@ -60,9 +60,10 @@ class PrivateScheduler {
                                "\nErrorLog " + ErrorLog().string() + "\nPageLog " + (Root() / "log/page_log").string() +
                                "\nSetEnv DOCUVELLE_SUBMIT " + SubmitProgram().string() + "\n");
     // Loopback only, no browsing, no web pages, and everybody on loopback
-    // may administer it: nobody else can reach it.
+    // may administer it: nobody else can reach it. A job that waits for the
+    // archive is tried again after a second.
     WriteFile(DaemonConf(), "Listen 127.0.0.1:" + std::to_string(port_) +
-                                "\nLogLevel debug\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                "\nLogLevel debug\nJobRetryInterval 1\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                                 "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
                                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
   }
@@ -92,13 +93,13 @@ class PrivateScheduler {
     return {status, client.Stdout() + client.Stderr()};
   }
 
+  fs::path ErrorLog() const { return Root() / "log/error_log"; }
   std::string ErrorLogText() const { return fs::exists(ErrorLog()) ? ReadFile(ErrorLog()) : ""; }
 
  private:
   const fs::path& Root() const { return dir_.Path(); }
   fs::path FilesConf() const { return Root() / "etc/cups-files.conf"; }
   fs::path DaemonConf() const { return Root() / "etc/cupsd.conf"; }
-  fs::path ErrorLog() const { return Root() / "log/error_log"; }
   fs::path SubmitProgram() const { return Root() / "programs/docuvelle-submit"; }
 
   TempDir dir_;
@@ -116,66 +117,96 @@ std::string JobLines(const std::string& log) {
   return lines;
 }
 
-TEST(PrintingTest, APrintedPdfIsFiledUnderTheJobTitleAndFoundByItsWords) {
-  if (::geteuid() != 0) GTEST_SKIP() << "cupsd starts only as root: the print-to-archive test is skipped";
-  if (SchedulerProgram().empty() || FindProgram("lpadmin").empty() || FindProgram("lp").empty()) {
-    GTEST_SKIP() << "cupsd, lpadmin or lp is missing (Debian's cups-daemon and cups-client, "
-                    "scripts/install-deps test): the print-to-archive test is skipped";
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "cupsd starts only as root: the print-to-archive test is skipped";
+    if (SchedulerProgram().empty() || FindProgram("lpadmin").empty() || FindProgram("lp").empty()) {
+      GTEST_SKIP() << "cupsd, lpadmin or lp is missing (Debian's cups-daemon and cups-client, "
+                      "scripts/install-deps test): the print-to-archive test is skipped";
+    }
+    const fs::path backend = BuildDir() / "printing" / "docuvelle";
+    const fs::path submit = BuildDir() / "submit" / "docuvelle-submit";
+    ASSERT_TRUE(fs::exists(backend)) << backend;
+    ASSERT_TRUE(fs::exists(submit)) << submit;
+    sandbox_.InstallWebDocs();
+
+    // A PDF as applications print it: made by the interpreter from a page
+    // of text, with no marks of the archive's own.
+    WriteFile(work_.Path() / "survey.ps",
+              "%!PS\n/Helvetica findfont 18 scalefont setfont\n72 700 moveto (Pelican harbour survey) show\n"
+              "72 670 moveto (Moorings counted at dawn) show showpage\n");
+    Process pdfwrite(FindProgram("gs"),
+                     {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + Pdf().string(),
+                      (work_.Path() / "survey.ps").string()},
+                     work_.Path(), {});
+    ASSERT_EQ(pdfwrite.Wait(), 0) << pdfwrite.Stderr();
+
+    scheduler_ = std::make_unique<PrivateScheduler>(backend, submit);
+    ASSERT_EQ(scheduler_->Start(), "");
+    // The queue as the README adds it: a raw queue, so the job reaches the
+    // backend as the application sent it.
+    const auto [added, output] = scheduler_->Client(
+        "lpadmin", {"-p", "Archive", "-E", "-v", "docuvelle://127.0.0.1:" + std::to_string(sandbox_.Port()), "-m", "raw"});
+    ASSERT_EQ(added, 0) << output;
   }
-  const fs::path backend = BuildDir() / "printing" / "docuvelle";
-  const fs::path submit = BuildDir() / "submit" / "docuvelle-submit";
-  ASSERT_TRUE(fs::exists(backend)) << backend;
-  ASSERT_TRUE(fs::exists(submit)) << submit;
 
-  ServerSandbox sandbox;
-  sandbox.InstallWebDocs();
-  const std::unique_ptr<Process> server = sandbox.StartServer();
-  ASSERT_TRUE(server->Running()) << server->Stderr();
+  fs::path Pdf() const { return work_.Path() / "survey.pdf"; }
 
-  // A PDF as applications print it: made by the interpreter from a page
-  // of text, with no marks of the archive's own.
-  TempDir work;
-  WriteFile(work.Path() / "survey.ps",
-            "%!PS\n/Helvetica findfont 18 scalefont setfont\n72 700 moveto (Pelican harbour survey) show\n"
-            "72 670 moveto (Moorings counted at dawn) show showpage\n");
-  Process pdfwrite(FindProgram("gs"),
-                   {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                    "-sOutputFile=" + (work.Path() / "survey.pdf").string(), (work.Path() / "survey.ps").string()},
-                   work.Path(), {});
-  ASSERT_EQ(pdfwrite.Wait(), 0) << pdfwrite.Stderr();
+  void Print(const std::string& title) {
+    const auto [printed, output] = scheduler_->Client("lp", {"-d", "Archive", "-t", title, Pdf().string()});
+    ASSERT_EQ(printed, 0) << output;
+    EXPECT_NE(output.find("request id is Archive-1"), std::string::npos) << output;
+  }
 
-  PrivateScheduler scheduler(backend, submit);
-  const std::string started = scheduler.Start();
-  ASSERT_EQ(started, "");
-
-  // The queue as the README adds it: a raw queue, so the job reaches the
-  // backend as the application sent it.
-  const auto [added, addOutput] = scheduler.Client(
-      "lpadmin", {"-p", "Archive", "-E", "-v", "docuvelle://127.0.0.1:" + std::to_string(sandbox.Port()), "-m", "raw"});
-  ASSERT_EQ(added, 0) << addOutput;
-  const auto [printed, printOutput] =
-      scheduler.Client("lp", {"-d", "Archive", "-t", "Lighthouse notes", (work.Path() / "survey.pdf").string()});
-  ASSERT_EQ(printed, 0) << printOutput;
-  EXPECT_NE(printOutput.find("request id is Archive-1"), std::string::npos) << printOutput;
+  std::string Search(const std::string& word) const {
+    return RawHttp(sandbox_.Port(),
+                   "GET /searcher?searchStr=" + word + "&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
+  }
 
   // The job, its conversion and the indexing all run in the background:
-  // search until the document turns up.
-  std::string page;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (page.find("viewDoc(1)") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    page = RawHttp(sandbox.Port(), "GET /searcher?searchStr=pelican&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
+  // searches until the document turns up; the last result page.
+  std::string SearchUntilFiled(const std::string& word) const {
+    std::string page;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (page.find("viewDoc(1)") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      page = Search(word);
+    }
+    return page;
   }
-  ASSERT_NE(page.find("viewDoc(1)"), std::string::npos)
-      << page << "\nThe scheduler's job log:\n" << JobLines(scheduler.ErrorLogText());
-  EXPECT_NE(page.find("Lighthouse notes"), std::string::npos) << page;
-  const std::string second =
-      RawHttp(sandbox.Port(), "GET /searcher?searchStr=moorings&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
-  EXPECT_NE(second.find("viewDoc(1)"), std::string::npos) << second;
 
-  // The backend reported the filing as the job's state, and the job is done.
-  const std::string log = scheduler.ErrorLogText();
-  EXPECT_NE(log.find("[Job 1] Job completed."), std::string::npos) << JobLines(log);
+  ServerSandbox sandbox_;
+  TempDir work_;
+  std::unique_ptr<PrivateScheduler> scheduler_;
+};
+
+TEST_F(PrintingTest, APrintedPdfIsFiledUnderTheJobTitleAndFoundByItsWords) {
+  const std::unique_ptr<Process> server = sandbox_.StartServer();
+  ASSERT_TRUE(server->Running()) << server->Stderr();
+  Print("Lighthouse notes");
+
+  const std::string page = SearchUntilFiled("pelican");
+  ASSERT_NE(page.find("viewDoc(1)"), std::string::npos)
+      << page << "\nThe scheduler's job log:\n" << JobLines(scheduler_->ErrorLogText());
+  EXPECT_NE(page.find("Lighthouse notes"), std::string::npos) << page;
+  const std::string second = Search("moorings");
+  EXPECT_NE(second.find("viewDoc(1)"), std::string::npos) << second;
+  EXPECT_TRUE(testsupport::WaitForFileText(scheduler_->ErrorLog(), "[Job 1] Job completed."))
+      << JobLines(scheduler_->ErrorLogText());
+}
+
+TEST_F(PrintingTest, AJobPrintedWhileTheArchiveIsDownIsFiledOnceItIsBack) {
+  Print("Lighthouse notes");
+  ASSERT_TRUE(testsupport::WaitForFileText(scheduler_->ErrorLog(), "does not answer; the job waits and is tried again."))
+      << JobLines(scheduler_->ErrorLogText());
+
+  const std::unique_ptr<Process> server = sandbox_.StartServer();
+  ASSERT_TRUE(server->Running()) << server->Stderr();
+  const std::string page = SearchUntilFiled("harbour");
+  ASSERT_NE(page.find("viewDoc(1)"), std::string::npos)
+      << page << "\nThe scheduler's job log:\n" << JobLines(scheduler_->ErrorLogText());
+  EXPECT_NE(page.find("Lighthouse notes"), std::string::npos) << page;
 }
 
 }  // namespace
