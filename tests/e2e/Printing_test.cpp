@@ -46,20 +46,27 @@ class PrivateScheduler {
   PrivateScheduler(const fs::path& backend, const fs::path& submitProgram) : port_(testsupport::FreePort()) {
     fs::permissions(Root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
-    for (const char* folder : {"etc", "spool/tmp", "cache", "run", "log", "bin/backend", "programs"}) {
+    for (const char* folder : {"etc", "spool/tmp", "cache", "run", "log", "bin/backend", "programs", "ssl"}) {
       fs::create_directories(Root() / folder);
     }
     for (const auto& entry : fs::directory_iterator(kSystemServerBin)) {
-      if (entry.path().filename() != "backend") fs::create_directory_symlink(entry.path(), Root() / "bin" / entry.path().filename());
+      if (entry.path().filename() == "backend") continue;
+      fs::create_directory_symlink(entry.path(), Root() / "bin" / entry.path().filename());
     }
     fs::copy_file(backend, Root() / "bin/backend/docuvelle");
     fs::copy_file(submitProgram, SubmitProgram());
-    WriteFile(FilesConf(), "ServerRoot " + (Root() / "etc").string() + "\nRequestRoot " + (Root() / "spool").string() +
-                               "\nTempDir " + (Root() / "spool/tmp").string() + "\nCacheDir " +
-                               (Root() / "cache").string() + "\nStateDir " + (Root() / "run").string() +
-                               "\nServerBin " + (Root() / "bin").string() + "\nAccessLog " + (Root() / "log/access_log").string() +
-                               "\nErrorLog " + ErrorLog().string() + "\nPageLog " + (Root() / "log/page_log").string() +
-                               "\nSetEnv DOCUVELLE_SUBMIT " + SubmitProgram().string() + "\n");
+    // Every place the scheduler reads or writes lies in the folder; it runs
+    // only our backend, and gives it the program to run.
+    std::string files;
+    for (const auto& [directive, value] : std::vector<std::pair<std::string, std::string>>{
+             {"ServerRoot", Root() / "etc"}, {"RequestRoot", Root() / "spool"}, {"TempDir", Root() / "spool/tmp"},
+             {"CacheDir", Root() / "cache"}, {"StateDir", Root() / "run"}, {"ServerBin", Root() / "bin"},
+             {"ServerKeychain", Root() / "ssl"}, {"CreateSelfSignedCerts", "no"}, {"Printcap", Root() / "run/printcap"},
+             {"AccessLog", Root() / "log/access_log"}, {"ErrorLog", ErrorLog()}, {"PageLog", Root() / "log/page_log"},
+             {"SetEnv", "DOCUVELLE_SUBMIT " + SubmitProgram().string()}}) {
+      files += directive + " " + value + "\n";
+    }
+    WriteFile(FilesConf(), files);
     // Loopback only, no browsing, no web pages, and everybody on loopback
     // may administer it: nobody else can reach it. A job that waits for the
     // archive is tried again after a second.
