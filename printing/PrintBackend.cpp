@@ -42,6 +42,25 @@ std::vector<std::string> SubmitCommand(const std::string& program, const DeviceU
   return command;
 }
 
+// Hands the job to docuvelle-submit; what became of it decides the status.
+BackendStatus FileJob(const DeviceUri& uri, const BackendJob& job) {
+  if (!ServerReachable(uri.Host(), uri.Port())) return ServerDown(uri);
+  // Copies do not apply: the archive keeps one copy of a document.
+  const std::string program = PrintBackend::SubmitProgram();
+  Tell("INFO: Filing the document in the archive at " + uri.ServerUrl());
+  const SubmitRunner::Outcome outcome = SubmitRunner::Run(program, SubmitCommand(program, uri, job), STDERR_FILENO);
+  if (outcome.startError != 0) {
+    Tell("ERROR: " + program + " cannot be run: " + std::strerror(outcome.startError) +
+         ". Install docuvelle-submit, or name it with SetEnv DOCUVELLE_SUBMIT in cups-files.conf.");
+    return BackendStatus::Stop;
+  }
+  if (outcome.exited && outcome.exitStatus == 0) return BackendStatus::Ok;
+  if (outcome.terminated) return BackendStatus::Retry;
+  if (!ServerReachable(uri.Host(), uri.Port())) return ServerDown(uri);
+  Tell("ERROR: The archive at " + uri.ServerUrl() + " did not take the document; the job is cancelled.");
+  return BackendStatus::Cancel;
+}
+
 }  // namespace
 
 std::string PrintBackend::SubmitProgram() {
@@ -67,22 +86,7 @@ BackendStatus PrintBackend::Run(const std::vector<std::string>& args) {
     Tell("ERROR: The device URI \"" + uriText + "\" is not of the form docuvelle://host:port.");
     return BackendStatus::Stop;
   }
-  if (!ServerReachable(uri->Host(), uri->Port())) return ServerDown(*uri);
-
-  // Copies do not apply: the archive keeps one copy of a document.
-  const std::string program = SubmitProgram();
-  Tell("INFO: Filing the document in the archive at " + uri->ServerUrl());
-  const SubmitRunner::Outcome outcome = SubmitRunner::Run(program, SubmitCommand(program, *uri, *job), STDERR_FILENO);
-  if (outcome.startError != 0) {
-    Tell("ERROR: " + program + " cannot be run: " + std::strerror(outcome.startError) +
-         ". Install docuvelle-submit, or name it with SetEnv DOCUVELLE_SUBMIT in cups-files.conf.");
-    return BackendStatus::Stop;
-  }
-  if (outcome.exited && outcome.exitStatus == 0) return BackendStatus::Ok;
-  if (outcome.terminated) return BackendStatus::Retry;
-  if (!ServerReachable(uri->Host(), uri->Port())) return ServerDown(*uri);
-  Tell("ERROR: The archive at " + uri->ServerUrl() + " did not take the document; the job is cancelled.");
-  return BackendStatus::Cancel;
+  return FileJob(*uri, *job);
 }
 
 }  // namespace printing
