@@ -3,6 +3,7 @@
 #
 # Its places follow the file system hierarchy: the server program under
 # /usr/lib/docuvelle (a program the service runs, not a user command), the
+# submit command in /usr/bin, the
 # main folder /usr/share/docuvelle with the web documents, the data folder
 # /var/lib/docuvelle, the logs in /var/log/docuvelle (the main folder's
 # zanduServer.log is a link there, since /usr is read-only to the service)
@@ -17,6 +18,8 @@ set(package_logs /var/log/docuvelle)
 set(package_config /etc/docuvelle)
 
 install(TARGETS Docuvelle RUNTIME DESTINATION lib/docuvelle)
+# The submit command is for the people who file documents: on their PATH.
+install(TARGETS docuvelle-submit RUNTIME DESTINATION bin)
 install(FILES webdocs/searchForm.htm webdocs/dvlban1.gif webdocs/default.html DESTINATION share/docuvelle/webdocs)
 file(MAKE_DIRECTORY ${package_dir})
 file(CREATE_LINK ${package_logs}/zanduServer.log ${package_dir}/zanduServer.log SYMBOLIC)
@@ -67,7 +70,9 @@ under the next document id, indexes its words in the background, and lets
 people search the archive from a web browser and open a document as PDF,
 TIFF or the stored PostScript, converted on demand with Ghostscript.
 .
-The server runs as the service docuvelle.service under its own account.")
+The server runs as the service docuvelle.service under its own account.
+docuvelle-submit files PDF, PostScript and text documents from the command
+line or from a watched folder.")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -289,6 +289,7 @@ class FakeDistribution {
   explicit FakeDistribution(const std::vector<std::string>& omitted = {}) {
     fs::copy_file(Built("Setup", testsupport::SetupProgram()), Path() / "Setup");
     fs::copy_file("/bin/sleep", Path() / "Docuvelle");
+    fs::copy_file("/bin/sleep", Path() / "docuvelle-submit");
     WriteFile(Path() / "license.txt", "licence\n");
     WriteFile(Path() / "searchForm.htm", "<html>%%header %%results</html>\n");
     WriteFile(Path() / "dvlban1.gif", "GIF89a");
