@@ -61,10 +61,12 @@ DocumentConverter::Outputs DocumentConverter::RunInterpreter(std::string_view by
   ChildConversions conversions(program_);
   int waiting = 0;
   auto start = [&](const char* device, const char* outputName, std::optional<std::string>& into) {
-    const bool started = conversions.Start(input, device, outputName, [&](bool converted, const std::string& path) {
-      if (converted) into = ReadBytes(path);
-      --waiting;
-    });
+    std::optional<std::string>* target = &into;
+    const bool started =
+        conversions.Start(input, device, outputName, [&waiting, target](bool converted, const std::string& path) {
+          if (converted) *target = ReadBytes(path);
+          --waiting;
+        });
     if (started) ++waiting;
     return started;
   };

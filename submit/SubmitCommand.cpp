@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
+#include "server/search/PrivateFolder.h"
 #include "submit/Submitter.h"
 #include "submit/WatchFolder.h"
 
@@ -20,8 +22,23 @@ int SubmitCommand::Run(const SubmitOptions& options, const std::string& program)
                  options.server.c_str());
     return 2;
   }
+  // The conversions log their troubles the way the server does, into the
+  // current folder; a folder of our own keeps that out of the user's.
+  auto absolute = [](const std::string& path) {
+    std::error_code ignored;
+    return path == "-" ? path : std::filesystem::absolute(path, ignored).string();
+  };
+  const std::string watchFolder = options.watchFolder.empty() ? "" : absolute(options.watchFolder);
+  std::vector<std::string> paths;
+  for (const std::string& file : options.files) paths.push_back(absolute(file));
+  std::optional<PrivateFolder> workFolder = PrivateFolder::Make();
+  if (!workFolder || ::chdir(workFolder->Path().c_str()) != 0) {
+    std::fprintf(stderr, "docuvelle-submit: no temporary folder to work in\n");
+    return 1;
+  }
+
   Submitter submitter(*server, program);
-  if (!options.watchFolder.empty()) return WatchFolder(options.watchFolder, submitter, options.keywords).Run();
+  if (!watchFolder.empty()) return WatchFolder(watchFolder, submitter, options.keywords).Run();
 
   const bool showProgress = options.files.size() > 1 && ::isatty(STDERR_FILENO);
   std::size_t failed = 0;
@@ -31,7 +48,7 @@ int SubmitCommand::Run(const SubmitOptions& options, const std::string& program)
       std::fprintf(stderr, "\r\033[K%s %s", ProgressBar(i, options.files.size()).c_str(), file.c_str());
       std::fflush(stderr);
     }
-    const SubmitOutcome outcome = submitter.SubmitFile(file, options.title, options.keywords);
+    const SubmitOutcome outcome = submitter.SubmitFile(paths[i], options.title, options.keywords);
     if (showProgress) std::fprintf(stderr, "\r\033[K");
     if (outcome.stored) {
       std::printf("%s: document %d, %s\n", file.c_str(), outcome.documentId, outcome.searchLink.c_str());

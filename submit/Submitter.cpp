@@ -1,5 +1,6 @@
 #include "submit/Submitter.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>

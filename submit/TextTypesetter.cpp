@@ -5,11 +5,8 @@
 
 namespace {
 
-constexpr int kFontSize = 9;
-constexpr int kLeading = 12;
-constexpr int kLeft = 50;
-constexpr int kTop = 800;
-
+// Courier 9 on 12 points from 50 points left and 800 points up: 90
+// columns and 66 lines fit an A4 page.
 const char kProlog[] =
     "%!PS-Adobe-3.0\n"
     "%%Creator: docuvelle-submit\n"
@@ -92,7 +89,6 @@ std::string TextTypesetter::StringLiteral(std::string_view latin1) {
 }
 
 std::string TextTypesetter::Typeset(std::string_view utf8Text) {
-  static_assert(kFontSize == 9 && kLeading == 12 && kLeft == 50 && kTop == 800, "the prolog spells these out");
   const std::vector<std::vector<std::string>> pages = Pages(Latin1(utf8Text));
   std::string program = kProlog;
   program += "%%Pages: " + std::to_string(pages.size()) + "\n%%EndProlog\n";

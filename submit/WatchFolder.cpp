@@ -100,7 +100,8 @@ void WatchFolder::Handle(const std::string& name) {
   const std::string sending = Path(kSendingFolder) + "/" + name;
   // A name still in .sending/ is one in hand or left by a crash: wait for
   // it to move on before taking the next file of that name.
-  if (fs::exists(sending)) return;
+  std::error_code ignored;
+  if (fs::exists(sending, ignored)) return;
   if (::rename(Path(name).c_str(), sending.c_str()) != 0) return;  // taken meanwhile
   Submit(name);
 }
@@ -113,7 +114,7 @@ void WatchFolder::Recover() {
     if (!name.ends_with(kStoredSuffix)) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (fs::exists(Path(kSendingFolder) + "/" + name + kStoredSuffix)) {
+    if (fs::exists(Path(kSendingFolder) + "/" + name + kStoredSuffix, error)) {
       FileAway(name, kDoneFolder, "");
     } else {
       Submit(name);
