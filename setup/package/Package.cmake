@@ -47,6 +47,10 @@ execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/setup/package/changelog
                 OUTPUT_FILE ${package_dir}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS setup/package/changelog)
 install(FILES ${package_dir}/changelog.gz DESTINATION share/doc/docuvelle)
+execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/setup/package/docuvelle-submit.1
+                OUTPUT_FILE ${package_dir}/docuvelle-submit.1.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS setup/package/docuvelle-submit.1)
+install(FILES ${package_dir}/docuvelle-submit.1.gz DESTINATION share/man/man1)
 
 file(WRITE ${package_dir}/control/conffiles "/etc/logrotate.d/docuvelle\n")
 foreach(script preinst postinst prerm postrm)
