@@ -306,8 +306,9 @@ class FakeDistribution {
 std::vector<std::string> InstalledFiles(const SetupSandbox& sandbox) {
   fs::path main = sandbox.MainFolder();
   std::vector<std::string> files;
-  for (const fs::path& file : {main / "Docuvelle", main / "Setup", main / "license.txt", main / "webdocs" / "searchForm.htm",
-                               main / "webdocs" / "dvlban1.gif", main / "webdocs" / "default.html"}) {
+  for (const fs::path& file : {main / "Docuvelle", main / "docuvelle-submit", main / "Setup", main / "license.txt",
+                               main / "webdocs" / "searchForm.htm", main / "webdocs" / "dvlban1.gif",
+                               main / "webdocs" / "default.html"}) {
     files.push_back(file.string());
   }
   return files;
