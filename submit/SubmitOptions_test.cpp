@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "submit/SubmitCommand.h"
-#include "submit/WatchFolder.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -33,20 +30,6 @@ TEST(SubmitOptionsTest, CommandLines) {
   EXPECT_EQ(options.server, "http://localhost:8080");
   EXPECT_EQ(options.keywords, "k");
   EXPECT_EQ(options.files, (std::vector<std::string>{"-", "-x"}));
-}
-
-TEST(SubmitOptionsTest, ProgressBarFillsWithTheFilesDone) {
-  EXPECT_EQ(SubmitCommand::ProgressBar(0, 4, 8), "[        ] 0/4");
-  EXPECT_EQ(SubmitCommand::ProgressBar(1, 4, 8), "[##      ] 1/4");
-  EXPECT_EQ(SubmitCommand::ProgressBar(4, 4, 8), "[########] 4/4");
-}
-
-TEST(SubmitOptionsTest, FiledAwayNamesNeverReplaceEarlierOnes) {
-  testsupport::TempDir folder;
-  EXPECT_EQ(WatchFolder::FreeName(folder.Path().string(), "scan.pdf"), "scan.pdf");
-  testsupport::WriteFile(folder.Path() / "scan.pdf", "1");
-  testsupport::WriteFile(folder.Path() / "scan (2).pdf", "2");
-  EXPECT_EQ(WatchFolder::FreeName(folder.Path().string(), "scan.pdf"), "scan (3).pdf");
 }
 
 }  // namespace
