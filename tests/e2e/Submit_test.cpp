@@ -137,8 +137,12 @@ TEST_F(SubmitTest, EveryKindOfDocumentIsFoundByBodyAndTitleAndViewed) {
 TEST_F(SubmitTest, FailuresAreNamedPerFileAndTheRestGoesOn) {
   WriteFile(files_.Path() / "picture.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
   WriteFile(files_.Path() / "note.txt", "a perfectly good note\n");
-  const auto mixed = Submit({"--server", ServerUrl(), "picture.png", "missing.pdf", "note.txt"});
+  WriteFile(files_.Path() / "broken.ps", "%!PS\n/page { undefined-procedure } def page showpage\n");
+  const auto mixed = Submit({"--server", ServerUrl(), "picture.png", "missing.pdf", "broken.ps", "note.txt"});
   EXPECT_EQ(mixed->Wait(), 1);
+  EXPECT_NE(mixed->Stderr().find("broken.ps: the interpreter could not read it as PostScript"), std::string::npos)
+      << mixed->Stderr();
+  EXPECT_NE(mixed->Stderr().find("3 of 4 files failed"), std::string::npos) << mixed->Stderr();
   EXPECT_NE(mixed->Stderr().find("picture.png: not a document"), std::string::npos) << mixed->Stderr();
   EXPECT_NE(mixed->Stderr().find("missing.pdf: cannot read it: No such file or directory"), std::string::npos)
       << mixed->Stderr();
