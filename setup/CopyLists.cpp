@@ -1,6 +1,6 @@
 #include "setup/CopyLists.h"
 
-std::vector<std::string> Phase2Files() { return {"Docuvelle", "Setup", "license.txt"}; }
+std::vector<std::string> Phase2Files() { return {"Docuvelle", "docuvelle-submit", "Setup", "license.txt"}; }
 
 std::vector<std::string> Phase3Files() { return {"searchForm.htm", "dvlban1.gif", "default.html"}; }
 

@@ -1,7 +1,8 @@
 // Which files the installation copies, phase by phase, in order. The
 // sources lie in the distribution folder that Setup is started from:
 //
-//   phase 2  "."  -> main folder          Docuvelle, Setup, license.txt
+//   phase 2  "."  -> main folder          Docuvelle, docuvelle-submit, Setup,
+//                                          license.txt
 //   phase 3  "."  -> main folder/webdocs  the three web documents
 //
 // Phases 1, 4 and 5 copy nothing: the interpreter's library, start-up

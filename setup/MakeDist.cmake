@@ -1,11 +1,11 @@
 # Lays out the distribution folder that Setup installs from (run by the
 # "dist" target with cmake -P):
 #
-#   Docuvelle, Setup, license.txt and the web documents. The interpreter
+#   Docuvelle, docuvelle-submit, Setup, license.txt and the web documents. The interpreter
 #   (library, start-up files, fonts) is the system's and is not carried.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable DIST_DIR SERVER_PROGRAM SETUP_PROGRAM LICENSE_FILE WEBDOCS_DIR)
+foreach(variable DIST_DIR SERVER_PROGRAM SUBMIT_PROGRAM SETUP_PROGRAM LICENSE_FILE WEBDOCS_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "MakeDist.cmake needs -D${variable}=...")
   endif()
@@ -37,6 +37,7 @@ file(MAKE_DIRECTORY "${DIST_DIR}")
 
 # The programs, the licence and the web documents that exist now.
 copy_named("${SERVER_PROGRAM}" "${DIST_DIR}")
+copy_named("${SUBMIT_PROGRAM}" "${DIST_DIR}")
 copy_named("${SETUP_PROGRAM}" "${DIST_DIR}")
 copy_as("${LICENSE_FILE}" "${DIST_DIR}" "license.txt")
 foreach(page searchForm.htm dvlban1.gif default.html)

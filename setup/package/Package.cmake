@@ -3,6 +3,7 @@
 #
 # Its places follow the file system hierarchy: the server program under
 # /usr/lib/docuvelle (a program the service runs, not a user command), the
+# submit command in /usr/bin, the
 # main folder /usr/share/docuvelle with the web documents, the data folder
 # /var/lib/docuvelle, the logs in /var/log/docuvelle (the main folder's
 # zanduServer.log is a link there, since /usr is read-only to the service)
@@ -17,6 +18,8 @@ set(package_logs /var/log/docuvelle)
 set(package_config /etc/docuvelle)
 
 install(TARGETS Docuvelle RUNTIME DESTINATION lib/docuvelle)
+# The submit command is for the people who file documents: on their PATH.
+install(TARGETS docuvelle-submit RUNTIME DESTINATION bin)
 # The print backend, in the scheduler's backend folder under the name of
 # the URI scheme it serves (docuvelle://host:port). Its mode 0755 makes the
 # scheduler run it as its unprivileged account, never as root.
@@ -49,6 +52,10 @@ execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/setup/package/changelog
                 OUTPUT_FILE ${package_dir}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS setup/package/changelog)
 install(FILES ${package_dir}/changelog.gz DESTINATION share/doc/docuvelle)
+execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/setup/package/docuvelle-submit.1
+                OUTPUT_FILE ${package_dir}/docuvelle-submit.1.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS setup/package/docuvelle-submit.1)
+install(FILES ${package_dir}/docuvelle-submit.1.gz DESTINATION share/man/man1)
 
 file(WRITE ${package_dir}/control/conffiles "/etc/logrotate.d/docuvelle\n")
 foreach(script preinst postinst prerm postrm)
@@ -73,8 +80,9 @@ people search the archive from a web browser and open a document as PDF,
 TIFF or the stored PostScript, converted on demand with Ghostscript.
 .
 The server runs as the service docuvelle.service under its own account.
-With CUPS, a printer whose device is docuvelle://host:port files whatever
-is printed to it in the archive.")
+docuvelle-submit files PDF, PostScript and text documents from the command
+line or from a watched folder. With CUPS, a printer whose device is
+docuvelle://host:port files whatever is printed to it in the archive.")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

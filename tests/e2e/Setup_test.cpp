@@ -289,6 +289,7 @@ class FakeDistribution {
   explicit FakeDistribution(const std::vector<std::string>& omitted = {}) {
     fs::copy_file(Built("Setup", testsupport::SetupProgram()), Path() / "Setup");
     fs::copy_file("/bin/sleep", Path() / "Docuvelle");
+    fs::copy_file("/bin/sleep", Path() / "docuvelle-submit");
     WriteFile(Path() / "license.txt", "licence\n");
     WriteFile(Path() / "searchForm.htm", "<html>%%header %%results</html>\n");
     WriteFile(Path() / "dvlban1.gif", "GIF89a");
@@ -305,8 +306,9 @@ class FakeDistribution {
 std::vector<std::string> InstalledFiles(const SetupSandbox& sandbox) {
   fs::path main = sandbox.MainFolder();
   std::vector<std::string> files;
-  for (const fs::path& file : {main / "Docuvelle", main / "Setup", main / "license.txt", main / "webdocs" / "searchForm.htm",
-                               main / "webdocs" / "dvlban1.gif", main / "webdocs" / "default.html"}) {
+  for (const fs::path& file : {main / "Docuvelle", main / "docuvelle-submit", main / "Setup", main / "license.txt",
+                               main / "webdocs" / "searchForm.htm", main / "webdocs" / "dvlban1.gif",
+                               main / "webdocs" / "default.html"}) {
     files.push_back(file.string());
   }
   return files;
