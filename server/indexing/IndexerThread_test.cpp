@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 #include <string>
@@ -44,6 +45,14 @@ class IndexerThreadTest : public ::testing::Test {
       if (item.path().extension() == ".q") names.push_back(item.path().filename().string());
     }
     return names;
+  }
+
+  // The running thread has recorded everything queued.
+  void WaitUntilNoEntryFiles() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!EntryFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   TempCurrentDir sandbox_;
@@ -255,6 +264,18 @@ class FakeExtractor : public TextExtractor {
   std::vector<std::string> asked;
 };
 
+// Extracting a document runs what the test sets first, on the indexer's
+// thread.
+class SlowExtractor : public FakeExtractor {
+ public:
+  std::string Text(const std::string& documentPath) override {
+    const auto before = beforeText.find(documentPath);
+    if (before != beforeText.end()) before->second();
+    return FakeExtractor::Text(documentPath);
+  }
+  std::map<std::string, std::function<void()>> beforeText;
+};
+
 TEST_F(IndexerThreadTest, AnUnmarkedDocumentGetsItsExtractedTextAndSubmittedTitle) {
   FakeExtractor extractor;
   IndexerThread indexer;
@@ -317,10 +338,7 @@ TEST_F(IndexerThreadTest, TheThreadRecordsUnmarkedDocumentsBeforeDroppingTheirEn
   extractor.titles[3] = "Found By Title";
   ASSERT_TRUE(indexer.Launch());
   indexer.Add(path, 3, false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!EntryFiles().empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitUntilNoEntryFiles();
   indexer.Shutdown();
   EXPECT_EQ(IdsOf("body"), Ids{3});
   EXPECT_EQ(IdsOf("title"), Ids{3});
@@ -357,13 +375,39 @@ TEST_F(IndexerThreadTest, AStopLeavesDocumentsStillToExtractForTheNextStart) {
   restarted.Setup(dictionary_.get(), data_.string());
   restarted.SetExtractor(&extractor);
   ASSERT_TRUE(restarted.Launch());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!EntryFiles().empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  WaitUntilNoEntryFiles();
   restarted.Shutdown();
   EXPECT_EQ(IdsOf("extracted"), Ids{2});
   EXPECT_EQ(IdsOf("later"), Ids{3});
+}
+
+// Documents collected before a slow extraction wait for it, but no longer:
+// the batch is recorded before the next extraction starts.
+TEST_F(IndexerThreadTest, ASlowExtractionEndsItsBatch) {
+  SlowExtractor extractor;
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  indexer.SetExtractor(&extractor);
+  indexer.Add(StoreDocument(1, "%%(TX)marked\n"), 1, false);
+  indexer.Add(StoreDocument(2, "%!PS\n"), 2, false);
+  indexer.Add(StoreDocument(3, "%!PS\n"), 3, false);
+  extractor.texts = {{DocumentPath(2), "slow"}, {DocumentPath(3), "quick"}};
+  Ids markedBeforeSlow{99}, markedBeforeQuick, slowBeforeQuick;
+  extractor.beforeText[DocumentPath(2)] = [&] {
+    markedBeforeSlow = IdsOf("marked");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  };
+  extractor.beforeText[DocumentPath(3)] = [&] {
+    markedBeforeQuick = IdsOf("marked");
+    slowBeforeQuick = IdsOf("slow");
+  };
+  ASSERT_TRUE(indexer.Launch());
+  WaitUntilNoEntryFiles();
+  indexer.Shutdown();
+  EXPECT_EQ(markedBeforeSlow, Ids{});  // extracted before its batch is recorded
+  EXPECT_EQ(markedBeforeQuick, Ids{1});
+  EXPECT_EQ(slowBeforeQuick, Ids{2});
+  EXPECT_EQ(IdsOf("quick"), Ids{3});
 }
 
 }  // namespace
