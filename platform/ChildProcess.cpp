@@ -1,12 +1,14 @@
 #include "platform/ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <cerrno>
 #include <climits>
@@ -17,6 +19,19 @@
 extern char** environ;
 
 namespace platform {
+
+namespace {
+
+ChildProcess::Outcome OutcomeOf(int status, bool timedOut) {
+  ChildProcess::Outcome outcome;
+  outcome.exited = WIFEXITED(status);
+  outcome.exitStatus = outcome.exited ? WEXITSTATUS(status) : -1;
+  outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  outcome.timedOut = timedOut;
+  return outcome;
+}
+
+}  // namespace
 
 // What waits for one child: a descriptor that becomes readable when the
 // child ends, and the wall-clock timer.
@@ -37,12 +52,7 @@ struct ChildProcess::Watch {
     timer.cancel();
     asio::error_code ignored;
     exitWatch.close(ignored);
-    Outcome outcome;
-    outcome.exited = WIFEXITED(status);
-    outcome.exitStatus = outcome.exited ? WEXITSTATUS(status) : -1;
-    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    outcome.timedOut = timedOut;
-    if (done) done(outcome);
+    if (done) done(OutcomeOf(status, timedOut));
   }
 };
 
@@ -81,29 +91,63 @@ ChildProcess::~ChildProcess() {
   }
 }
 
+namespace {
+
+// The argument and environment vectors of one start, kept alive until
+// the exec.
+struct ExecVectors {
+  ExecVectors(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment)
+      : arguments(args), environment(extraEnvironment) {
+    for (std::string& arg : arguments) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+// Forks the child under the limits; its pid, or -1 with errno set.
+pid_t ForkChild(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& extraEnvironment, const ChildLimits& limits) {
+  ExecVectors vectors(args, extraEnvironment);
+  const pid_t pid = ::fork();
+  if (pid == 0) ExecChild(program.c_str(), vectors.argv.data(), vectors.envp.data(), limits);
+  return pid;
+}
+
+int OpenPidFd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+// Waits until the descriptor says the child ended, or the deadline passed.
+// True when it ended.
+bool WaitForEnd(int pidFd, std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watch{pidFd, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& extraEnvironment, const ChildLimits& limits,
                          std::function<void(const Outcome&)> done) {
-  std::vector<std::string> arguments = args;
-  std::vector<char*> argv;
-  for (std::string& arg : arguments) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = extraEnvironment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = ::fork();
+  const pid_t pid = ForkChild(program, args, extraEnvironment, limits);
   if (pid < 0) return false;
-  if (pid == 0) ExecChild(program.c_str(), argv.data(), envp.data(), limits);
 
   pid_ = pid;
   auto& context = MessageLoop::Instance().Context();
   watch_ = std::make_shared<Watch>(context);
   watch_->pid = pid;
   watch_->done = std::move(done);
-  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const int pidFd = OpenPidFd(pid);
   if (pidFd < 0) {
     const int error = errno;
     ::kill(pid, SIGKILL);
@@ -127,6 +171,34 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     ::kill(watch->pid, SIGKILL);  // its end is reported through the descriptor
   });
   return true;
+}
+
+std::optional<ChildProcess::Outcome> ChildProcess::RunToEnd(const std::string& program,
+                                                            const std::vector<std::string>& args,
+                                                            const std::vector<std::string>& extraEnvironment,
+                                                            const ChildLimits& limits) {
+  const auto deadline = std::chrono::steady_clock::now() + limits.wallClock;
+  const pid_t pid = ForkChild(program, args, extraEnvironment, limits);
+  if (pid < 0) return std::nullopt;
+  const int pidFd = OpenPidFd(pid);
+  bool timedOut = false;
+  if (pidFd < 0) {
+    // Without the descriptor there is no bounded wait: the child goes.
+    const int error = errno;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    errno = error;
+    return std::nullopt;
+  }
+  if (!WaitForEnd(pidFd, deadline)) {
+    timedOut = true;
+    ::kill(pid, SIGKILL);
+  }
+  ::close(pidFd);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return OutcomeOf(status, timedOut);
 }
 
 std::string OwnProgramPath() {

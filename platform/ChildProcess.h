@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ class ChildProcess {
              std::function<void(const Outcome&)> done);
 
   pid_t Pid() const { return pid_; }
+
+  // The same start, for a thread that has nothing else to do meanwhile:
+  // waits here for the child's end (killing it at the wall-clock limit)
+  // instead of on the message loop. None, with errno set, when it could
+  // not be started.
+  static std::optional<Outcome> RunToEnd(const std::string& program, const std::vector<std::string>& args,
+                                         const std::vector<std::string>& extraEnvironment,
+                                         const ChildLimits& limits);
 
  private:
   struct Watch;

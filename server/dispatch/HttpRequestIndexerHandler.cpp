@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ChildProcess.h"
 #include "platform/DurableFile.h"
 #include "server/dispatch/ZanduDispatcher.h"
+#include "server/search/ChildTextExtraction.h"
 #include "server/shell/ConfigStore.h"
 #include "server/shell/ServerLog.h"
+#include "server/shell/ServerSettings.h"
 
 namespace {
 
@@ -38,6 +41,18 @@ void HttpRequestIndexerHandler::SetDispatcher(ZanduDispatcher* dispatcher) {
   HttpRequestHandler::SetDispatcher(dispatcher);
   nextDocumentId_ = GetFileId();
   indexer_.Setup(dispatcher->GetDictionary(), dispatcher->DataFolder());
+  // Without an interpreter folder there is nothing to extract text with:
+  // such documents get only their marked parts, as they always did.
+  if (!Settings().GSPath.empty()) {
+    DocumentInfoFile* titles = &dispatcher->GetDocumentInfoFile();
+    extractor_ = std::make_unique<ChildTextExtraction>(
+        platform::OwnProgramPath(), [titles](std::int32_t id) -> std::optional<std::string> {
+          std::unique_ptr<DocumentInfo> info = titles->Find(id);
+          if (!info) return std::nullopt;
+          return info->Title();
+        });
+    indexer_.SetExtractor(extractor_.get());
+  }
   indexer_.Launch();
 }
 

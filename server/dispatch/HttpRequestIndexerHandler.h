@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "server/dispatch/HttpRequestHandler.h"
 #include "server/indexing/IndexerThread.h"
+#include "server/indexing/TextExtractor.h"
 
 class HttpRequestIndexerHandler : public HttpRequestHandler {
  public:
@@ -23,7 +25,8 @@ class HttpRequestIndexerHandler : public HttpRequestHandler {
   ~HttpRequestIndexerHandler() override;
 
   // Reads the next document id, reloads the queue's entry files and
-  // starts the indexer thread.
+  // starts the indexer thread, which extracts the text of documents
+  // without marked text lines with the interpreter of the settings.
   void SetDispatcher(ZanduDispatcher* dispatcher) override;
   const char* GetName() const override { return "indexer"; }
   // Takes the body as the document and the "title" parameter as its title.
@@ -41,5 +44,7 @@ class HttpRequestIndexerHandler : public HttpRequestHandler {
   void SendReply(HttpRequest& request, std::int32_t id);
 
   std::int32_t nextDocumentId_ = 0;
+  // Declared before the thread that uses it, so that it outlives it.
+  std::unique_ptr<TextExtractor> extractor_;
   IndexerThread indexer_;
 };

@@ -11,6 +11,7 @@
 #include "server/indexing/DocumentFiles.h"
 #include "server/indexing/EntryFile.h"
 #include "server/indexing/MarkedText.h"
+#include "server/indexing/TextExtractor.h"
 #include "server/shell/ServerLog.h"
 #include "server/stores/Dictionary.h"
 #include "server/stores/StoreException.h"
@@ -26,6 +27,8 @@ constexpr std::chrono::milliseconds kLastRetryPause(15000);
 // documents of 300 words), or at this many documents.
 constexpr std::size_t kBatchMemory = 64u << 20;
 constexpr std::size_t kMostDocumentsPerBatch = 50000;
+// ... or once extracting the text of unmarked documents took this long.
+constexpr std::chrono::seconds kMostExtractingPerBatch(2);
 }  // namespace
 
 IndexerThread::~IndexerThread() { Shutdown(); }
@@ -63,8 +66,15 @@ void IndexerThread::IndexOldest() {
   WordBatch words;
   std::vector<const QueueEntry*> unreadable;
   std::size_t taken = 0;
-  for (; taken < entries.size() && (taken == 0 || words.MemoryBytes() < kBatchMemory); ++taken) {
-    if (!Collect(entries[taken], words)) unreadable.push_back(&entries[taken]);
+  bool leftForNextStart = false;
+  extracting_ = {};
+  for (; taken < entries.size() && (taken == 0 || BatchHasRoom(words)); ++taken) {
+    const Collected collected = Collect(entries[taken], words);
+    if (collected == Collected::kLeftForNextStart) {
+      leftForNextStart = true;
+      break;
+    }
+    if (collected == Collected::kUnreadable) unreadable.push_back(&entries[taken]);
   }
   storeFailed_ = false;
   if (!RecordDurably(words)) {
@@ -79,7 +89,22 @@ void IndexerThread::IndexOldest() {
     failedAttempts_ = 0;
   }
   for (std::size_t i = 0; i < taken; ++i) Queue().Pop();
+  if (leftForNextStart) {
+    // Extractions could hold the server's exit for minutes; the entry
+    // files stay, so the next start records these documents.
+    LogMessage(0, "IndexerThread:Start - stopping before the text of %s was extracted; it is indexed at the next start.",
+               entries[taken].Path().c_str());
+    SetStopped(true);
+    return;
+  }
   CompactWhenDue();
+}
+
+// A slow extraction holds back the documents collected before it, whose
+// words would otherwise be searchable already: once extractions have taken
+// this long the batch is recorded without waiting for more of them.
+bool IndexerThread::BatchHasRoom(const WordBatch& words) const {
+  return words.MemoryBytes() < kBatchMemory && extracting_ < kMostExtractingPerBatch;
 }
 
 bool IndexerThread::RecordDurably(const WordBatch& words) {
@@ -160,22 +185,46 @@ void IndexerThread::LogStoreFailure(const char* format, const char* exceptionTex
 
 bool IndexerThread::doIndex(const QueueEntry& entry) {
   WordBatch words;
-  if (!Collect(entry, words)) return false;
+  if (Collect(entry, words) != Collected::kDone) return false;
   return RecordPart(words, "IndexerThread::doIndex() - failed to parseString(). Exception [%s]");
 }
 
-bool IndexerThread::Collect(const QueueEntry& entry, WordBatch& words) const {
+IndexerThread::Collected IndexerThread::Collect(const QueueEntry& entry, WordBatch& words) {
   struct stat status {};
-  if (::stat(entry.Path().c_str(), &status) != 0) return false;
+  if (::stat(entry.Path().c_str(), &status) != 0) return Collected::kUnreadable;
   std::optional<std::string> content = ReadWholeFile(entry.Path());
-  if (!content) return false;
+  if (!content) return Collected::kUnreadable;
   // The document is read as a terminated text: a zero byte ends it.
   std::string_view text(content->c_str());
   const std::int32_t id = entry.DocumentId();
+  // Intake stores every document as a regular file; anything else in its
+  // place (a pipe would hold the interpreter until its time limit) and an
+  // empty file have no text to extract.
+  const bool extract = extractor_ != nullptr && S_ISREG(status.st_mode) && !content->empty() &&
+                       text.find(MarkedText::kTextLineMarker) == std::string_view::npos;
+  if (extract && Queue().StopQueued()) return Collected::kLeftForNextStart;
   CollectTitle(text, id, words);
   CollectKeywords(text, id, words);
-  for (const std::string& run : MarkedText::TextRuns(text)) words.AddText(run, id);
-  return true;
+  if (extract) {
+    CollectUnmarked(entry, words);
+  } else {
+    for (const std::string& run : MarkedText::TextRuns(text)) words.AddText(run, id);
+  }
+  return Collected::kDone;
+}
+
+void IndexerThread::CollectUnmarked(const QueueEntry& entry, WordBatch& words) {
+  const auto started = std::chrono::steady_clock::now();
+  AddLowerCased(extractor_->Text(entry.Path()), entry.DocumentId(), words);
+  extracting_ += std::chrono::steady_clock::now() - started;
+  std::optional<std::string> title = extractor_->Title(entry.DocumentId());
+  if (title) AddLowerCased(std::move(*title), entry.DocumentId(), words);
+}
+
+void IndexerThread::AddLowerCased(std::string text, std::int32_t documentId, WordBatch& words) {
+  MarkedText::LowerCase(text);
+  // Read as a terminated text, as every part is.
+  words.AddText(text.c_str(), documentId);
 }
 
 bool IndexerThread::doIndexTitle(std::string_view text, std::int32_t documentId) {

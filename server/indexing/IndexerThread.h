@@ -2,10 +2,12 @@
 // (all that wait, up to a memory cap), reads each document file and
 // records the words of its marked parts (title line, keywords block, text
 // lines) with the document's id in the word dictionary, every word's
-// record once per batch. Between batches it compacts the dictionary's file
+// record once per batch. A document without marked text lines gets the
+// words of its extracted text and of its submitted title instead. Between batches it compacts the dictionary's file
 // when that has grown well beyond its records.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "server/indexing/QueueThread.h"
 
 class Dictionary;
+class TextExtractor;
 class WordBatch;
 
 class IndexerThread : public QueueThread {
@@ -25,6 +28,10 @@ class IndexerThread : public QueueThread {
   // Before Launch: the dictionary to record into (not owned), and the
   // folder whose entry files are queued again.
   void Setup(Dictionary* dictionary, const std::string& dataFolder);
+  // Before Launch: where the words of documents without marked text lines
+  // come from (not owned). Without it those documents get only their
+  // marked title and keywords.
+  void SetExtractor(TextExtractor* extractor) { extractor_ = extractor; }
 
   // True when the document was read and its text lines recorded.
   bool doIndex(const QueueEntry& entry);
@@ -40,12 +47,19 @@ class IndexerThread : public QueueThread {
   // Records the oldest entries and removes them, or keeps them queued when
   // the store failed.
   void IndexOldest();
+  bool BatchHasRoom(const WordBatch& words) const;
   // Records the batch and makes it durable; false (logged) when the store
   // failed.
   bool RecordDurably(const WordBatch& words);
-  // Adds the words of the document's marked parts to the batch; false when
-  // the document cannot be read.
-  bool Collect(const QueueEntry& entry, WordBatch& words) const;
+  enum class Collected { kDone, kUnreadable, kLeftForNextStart };
+  // Adds the words of the document's marked parts to the batch, or those
+  // of its extracted text and submitted title when it has no marked text
+  // lines. A document whose text would have to be extracted while the
+  // owner is shutting down is left for the next start.
+  Collected Collect(const QueueEntry& entry, WordBatch& words);
+  // Extracted text and submitted title.
+  void CollectUnmarked(const QueueEntry& entry, WordBatch& words);
+  static void AddLowerCased(std::string text, std::int32_t documentId, WordBatch& words);
   static bool CollectTitle(std::string_view text, std::int32_t documentId, WordBatch& words);
   static bool CollectKeywords(std::string_view text, std::int32_t documentId, WordBatch& words);
   // Records a single part at once, for doIndexTitle and doIndexKeywords.
@@ -60,6 +74,9 @@ class IndexerThread : public QueueThread {
   void LogStoreFailure(const char* format, const char* exceptionText) __attribute__((format(printf, 2, 0)));
 
   Dictionary* dictionary_ = nullptr;
+  TextExtractor* extractor_ = nullptr;
+  // Time spent extracting text for the batch being collected.
+  std::chrono::steady_clock::duration extracting_{};
   std::string dataFolder_;
   bool storeFailed_ = false;  // set by any failed store of the current attempt
   int failedAttempts_ = 0;    // of the current failure period

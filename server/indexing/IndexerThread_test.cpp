@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 #include <string>
 #include <vector>
 
+#include "server/indexing/TextExtractor.h"
 #include "server/stores/Dictionary.h"
 #include "server/stores/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
@@ -42,6 +45,14 @@ class IndexerThreadTest : public ::testing::Test {
       if (item.path().extension() == ".q") names.push_back(item.path().filename().string());
     }
     return names;
+  }
+
+  // The running thread has recorded everything queued.
+  void WaitUntilNoEntryFiles() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!EntryFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   TempCurrentDir sandbox_;
@@ -233,6 +244,170 @@ TEST_F(IndexerThreadTest, AMissingDocumentIsDroppedWithItsEntryFile) {
   indexer.Shutdown();
   EXPECT_TRUE(EntryFiles().empty());
   EXPECT_NE(sandbox_.Log().find("IndexerThread:Start - index of " + DocumentPath(8) + " failed."), std::string::npos);
+}
+
+// Stands in for the interpreter: the text and title of each document as
+// the test sets them, and which documents were asked for.
+class FakeExtractor : public TextExtractor {
+ public:
+  std::string Text(const std::string& documentPath) override {
+    asked.push_back(documentPath);
+    return texts[documentPath];
+  }
+  std::optional<std::string> Title(std::int32_t documentId) override {
+    const auto found = titles.find(documentId);
+    if (found == titles.end()) return std::nullopt;
+    return found->second;
+  }
+  std::map<std::string, std::string> texts;
+  std::map<std::int32_t, std::string> titles;
+  std::vector<std::string> asked;
+};
+
+// Extracting a document runs what the test sets first, on the indexer's
+// thread.
+class SlowExtractor : public FakeExtractor {
+ public:
+  std::string Text(const std::string& documentPath) override {
+    const auto before = beforeText.find(documentPath);
+    if (before != beforeText.end()) before->second();
+    return FakeExtractor::Text(documentPath);
+  }
+  std::map<std::string, std::function<void()>> beforeText;
+};
+
+TEST_F(IndexerThreadTest, AnUnmarkedDocumentGetsItsExtractedTextAndSubmittedTitle) {
+  FakeExtractor extractor;
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  indexer.SetExtractor(&extractor);
+  const std::string path = StoreDocument(5, "%!PS\n%title:Own Heading\r\n(Hello) show showpage\n");
+  extractor.texts[path] = std::string("Hello ARCHIVE\nworld\fCaf\xc3\xa9 page2") + '\0' + "afterzero";
+  extractor.titles[5] = "Quarterly Report";
+  ASSERT_TRUE(indexer.doIndex(QueueEntry(path, 5, false)));
+
+  EXPECT_EQ(extractor.asked, std::vector<std::string>{path});
+  for (const char* word : {"hello", "archive", "world", "caf", "page", "quarterly", "report", "own", "heading"}) {
+    EXPECT_EQ(IdsOf(word), Ids{5}) << word;
+  }
+  for (const char* word : {"show", "showpage", "ps", "afterzero", "Hello"}) EXPECT_EQ(IdsOf(word), Ids{}) << word;
+
+  // Nothing extracted and no title: the document is still indexed.
+  EXPECT_TRUE(indexer.doIndex(QueueEntry(StoreDocument(6, "%!PS\n"), 6, false)));
+}
+
+// A document with text-line marks is recorded from its marks alone, so its
+// records are the ones it always got.
+TEST_F(IndexerThreadTest, MarkedDocumentsAreRecordedAsWithoutAnExtractor) {
+  const std::vector<std::string> documents = {
+      "%title:Tax Return\r\n%%(TX)Dear Sir\n(hidden) show\n",
+      "%keywords-size:5\r\n%keywords-content:\r\nalpha\r\n%%(TX)beta\n",
+      "(hidden) show\n%%(TX)no line feed after the marker",
+  };
+  const fs::path plainData = sandbox_.Path() / "plain";
+  fs::create_directory(plainData);
+  Dictionary plain(plainData.string(), true);
+  FakeExtractor extractor;
+  extractor.titles = {{1, "Submitted Title"}, {2, "Submitted Title"}, {3, "Submitted Title"}};
+  IndexerThread withExtractor;
+  withExtractor.Setup(dictionary_.get(), data_.string());
+  withExtractor.SetExtractor(&extractor);
+  IndexerThread without;
+  without.Setup(&plain, plainData.string());
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const int id = static_cast<int>(i) + 1;
+    ASSERT_TRUE(withExtractor.doIndex(QueueEntry(StoreDocument(id, documents[i]), id, false)));
+    ASSERT_TRUE(without.doIndex(QueueEntry(StoreDocument(id, documents[i]), id, false)));
+  }
+  EXPECT_TRUE(extractor.asked.empty());
+  for (const char* word : {"tax", "return", "dear", "sir", "alpha", "beta", "hidden", "submitted", "title", "no"}) {
+    std::unique_ptr<WordEntry> expected = plain.Find(word, static_cast<int>(std::string(word).size()));
+    EXPECT_EQ(IdsOf(word), expected ? expected->Ids() : Ids{}) << word;
+  }
+  EXPECT_EQ(IdsOf("sir"), Ids{1});
+  EXPECT_EQ(IdsOf("submitted"), Ids{});
+}
+
+TEST_F(IndexerThreadTest, TheThreadRecordsUnmarkedDocumentsBeforeDroppingTheirEntryFiles) {
+  FakeExtractor extractor;
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  indexer.SetExtractor(&extractor);
+  const std::string path = StoreDocument(3, "%!PS\n");
+  extractor.texts[path] = "found by body";
+  extractor.titles[3] = "Found By Title";
+  ASSERT_TRUE(indexer.Launch());
+  indexer.Add(path, 3, false);
+  WaitUntilNoEntryFiles();
+  indexer.Shutdown();
+  EXPECT_EQ(IdsOf("body"), Ids{3});
+  EXPECT_EQ(IdsOf("title"), Ids{3});
+  EXPECT_TRUE(EntryFiles().empty());
+}
+
+// Extracting could hold a stopping server for minutes: a document that
+// still needs it when the stop is queued waits for the next start, its
+// entry file kept; marked documents before it are recorded.
+TEST_F(IndexerThreadTest, AStopLeavesDocumentsStillToExtractForTheNextStart) {
+  FakeExtractor extractor;
+  {
+    IndexerThread indexer;
+    indexer.Setup(dictionary_.get(), data_.string());
+    indexer.SetExtractor(&extractor);
+    indexer.Add(StoreDocument(1, "%%(TX)marked\n"), 1, false);
+    indexer.Add(StoreDocument(2, "%!PS\n"), 2, false);
+    extractor.texts[DocumentPath(2)] = "extracted";
+    indexer.Add(StoreDocument(3, "%%(TX)later\n"), 3, false);
+    indexer.Add("", -1, true);  // the owner is stopping before the thread runs
+    ASSERT_TRUE(indexer.Launch());
+    indexer.Shutdown();
+    EXPECT_TRUE(indexer.IsStopped());
+  }
+  EXPECT_TRUE(extractor.asked.empty());
+  EXPECT_EQ(IdsOf("marked"), Ids{1});
+  std::vector<std::string> left = EntryFiles();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"2.q", "3.q"}));
+  EXPECT_NE(sandbox_.Log().find("stopping before the text of " + DocumentPath(2) + " was extracted"),
+            std::string::npos);
+
+  IndexerThread restarted;
+  restarted.Setup(dictionary_.get(), data_.string());
+  restarted.SetExtractor(&extractor);
+  ASSERT_TRUE(restarted.Launch());
+  WaitUntilNoEntryFiles();
+  restarted.Shutdown();
+  EXPECT_EQ(IdsOf("extracted"), Ids{2});
+  EXPECT_EQ(IdsOf("later"), Ids{3});
+}
+
+// Documents collected before a slow extraction wait for it, but no longer:
+// the batch is recorded before the next extraction starts.
+TEST_F(IndexerThreadTest, ASlowExtractionEndsItsBatch) {
+  SlowExtractor extractor;
+  IndexerThread indexer;
+  indexer.Setup(dictionary_.get(), data_.string());
+  indexer.SetExtractor(&extractor);
+  indexer.Add(StoreDocument(1, "%%(TX)marked\n"), 1, false);
+  indexer.Add(StoreDocument(2, "%!PS\n"), 2, false);
+  indexer.Add(StoreDocument(3, "%!PS\n"), 3, false);
+  extractor.texts = {{DocumentPath(2), "slow"}, {DocumentPath(3), "quick"}};
+  Ids markedBeforeSlow{99}, markedBeforeQuick, slowBeforeQuick;
+  extractor.beforeText[DocumentPath(2)] = [&] {
+    markedBeforeSlow = IdsOf("marked");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  };
+  extractor.beforeText[DocumentPath(3)] = [&] {
+    markedBeforeQuick = IdsOf("marked");
+    slowBeforeQuick = IdsOf("slow");
+  };
+  ASSERT_TRUE(indexer.Launch());
+  WaitUntilNoEntryFiles();
+  indexer.Shutdown();
+  EXPECT_EQ(markedBeforeSlow, Ids{});  // extracted before its batch is recorded
+  EXPECT_EQ(markedBeforeQuick, Ids{1});
+  EXPECT_EQ(slowBeforeQuick, Ids{2});
+  EXPECT_EQ(IdsOf("quick"), Ids{3});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/ChildProcess.h"
 #include "server/search/ConversionChild.h"
+#include "server/search/ConversionLimits.h"
 #include "server/search/PrivateFolder.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
@@ -27,26 +28,6 @@ ChildConversions::ChildConversions(std::string program) : program_(std::move(pro
 // Children still running are killed: a stopping server answers nobody.
 ChildConversions::~ChildConversions() = default;
 
-namespace {
-
-platform::ChildLimits LimitsFromSettings() {
-  const ServerSettings& settings = Settings();
-  platform::ChildLimits limits;
-  limits.wallClock = std::chrono::seconds(settings.ConversionTimeLimit);
-  limits.cpuSeconds = static_cast<unsigned long>(settings.ConversionCpuLimit);
-#if defined(__SANITIZE_ADDRESS__)
-  // A sanitizer build reserves terabytes of address space for its shadow
-  // memory; the processor, time and file limits still hold.
-  limits.addressSpaceBytes = 0;
-#else
-  limits.addressSpaceBytes = settings.ConversionMemoryLimit;
-#endif
-  limits.fileSizeBytes = settings.ConversionOutputLimit;
-  return limits;
-}
-
-}  // namespace
-
 bool ChildConversions::Start(const std::string& documentPath, const std::string& device,
                              const std::string& outputName, Done done) {
   if (Running() >= Settings().MaxConversions) {
@@ -64,12 +45,11 @@ bool ChildConversions::Start(const std::string& documentPath, const std::string&
   const std::vector<std::string> args{program_, kConvertSwitch, Settings().GSPath, device, documentPath, job->outputPath};
   // The interpreter's own temporary files go to the private folder too.
   const std::vector<std::string> environment{"TMPDIR=" + job->folder.Path()};
-  if (!job->child.Start(program_, args, environment, LimitsFromSettings(),
+  if (!job->child.Start(program_, args, environment, ConversionLimits(),
                         [this, raw](const platform::ChildProcess::Outcome& outcome) {
                           if (!outcome.exited || outcome.exitStatus != 0) {
-                            LogMessage(0, "ChildConversions - conversion of %s ended %s%s.", raw->documentPath.c_str(),
-                                       outcome.timedOut ? "at its time limit" : outcome.exited ? "with a failure" : "by signal ",
-                                       !outcome.timedOut && !outcome.exited ? strsignal(outcome.signal) : "");
+                            LogMessage(0, "ChildConversions - conversion of %s ended %s.", raw->documentPath.c_str(),
+                                       DescribeFailedEnd(outcome).c_str());
                           }
                           const bool converted = outcome.exited && outcome.exitStatus == 0 &&
                                                  std::filesystem::exists(raw->outputPath);

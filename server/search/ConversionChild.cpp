@@ -24,8 +24,14 @@ bool PagesLeftBehind(const std::string& outputPath) {
 
 bool ConvertDocument(const std::string& documentPath, const std::string& device, const std::string& outputPath) {
   GhostScript ghostScript;
-  const bool converted = device == "pdfwrite" ? ghostScript.ConvertPostScriptToPDF(documentPath, outputPath)
-                                              : ghostScript.ConvertPostScriptToTIFF(documentPath, outputPath, device);
+  bool converted = false;
+  if (device == "pdfwrite") {
+    converted = ghostScript.ConvertPostScriptToPDF(documentPath, outputPath);
+  } else if (device == GhostScript::kTextDevice) {
+    converted = ghostScript.ExtractText(documentPath, outputPath);
+  } else {
+    converted = ghostScript.ConvertPostScriptToTIFF(documentPath, outputPath, device);
+  }
   ReportDroppedInterpreterOutput();
   return converted || PagesLeftBehind(outputPath);
 }

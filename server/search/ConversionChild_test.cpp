@@ -74,6 +74,15 @@ TEST_F(ConvertDocumentTest, EachDeviceWritesItsFormat) {
   EXPECT_EQ(ReadFile(DocumentPath()), kDocument);
 }
 
+TEST_F(ConvertDocumentTest, TheTextDeviceWritesTheDocumentsText) {
+  WriteFile(DocumentPath(), "%!PS\n/Helvetica findfont 14 scalefont setfont 72 700 moveto (Hello archive world) show\n"
+                            "showpage\n72 700 moveto (Second page) show showpage\n");
+  ASSERT_TRUE(Convert(DocumentPath(), "txtwrite", OutputPath()));
+  const std::string text = ReadFile(OutputPath());
+  EXPECT_NE(text.find("Hello archive world"), std::string::npos) << text;
+  EXPECT_NE(text.find("Second page"), std::string::npos) << text;
+}
+
 TEST_F(ConvertDocumentTest, TheInterpreterStepsAreTimedOnStandardOutput) {
   ASSERT_TRUE(Convert(DocumentPath(), "tiffg4", OutputPath()));
   EXPECT_TRUE(::testing::internal::RE::PartialMatch(

@@ -74,6 +74,12 @@ bool GhostScript::ConvertPostScriptToTIFF(const std::string& postScriptPath, con
   return false;
 }
 
+bool GhostScript::ExtractText(const std::string& postScriptPath, const std::string& outputPath) {
+  if (runInterpreter(postScriptPath, outputPath, kTextDevice) == 0) return true;
+  LogMessage(0, "GhostScript::ExtractText() - Error extracting the text of postscript file %s", postScriptPath.c_str());
+  return false;
+}
+
 int GhostScript::runInterpreter(const std::string& postScriptPath, const std::string& outputPath,
                                 const std::string& device) {
   const std::string document = AbsolutePath(postScriptPath);
@@ -87,6 +93,7 @@ int GhostScript::runInterpreter(const std::string& postScriptPath, const std::st
   const std::string folder = InterpreterFolder();
   std::vector<std::string> args{folder + "/gs",
                                 "-I" + folder + ":" + folder + "/fonts",
+                                "-dSAFER",
                                 "-dNOPAUSE",
                                 "-sDEVICE=" + device,
                                 "-sOutputFile=" + OutputFileName(AbsolutePath(outputPath)),

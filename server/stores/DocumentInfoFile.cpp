@@ -6,6 +6,7 @@
 DocumentInfoFile::~DocumentInfoFile() { file_.Close(); }
 
 bool DocumentInfoFile::Open(const std::string& path, bool mayCreate) {
+  const std::lock_guard<std::mutex> hold(lock_);
   const bool opened = file_.Open(path, mayCreate);
   if (file_.RecoveredAtOpen()) NoteRecovery(*file_.RecoveredAtOpen());
   if (opened) return true;
@@ -14,6 +15,7 @@ bool DocumentInfoFile::Open(const std::string& path, bool mayCreate) {
 }
 
 bool DocumentInfoFile::Add(const std::string& title, std::int32_t documentId) {
+  const std::lock_guard<std::mutex> hold(lock_);
   const DocumentInfo info(documentId, title);
   try {
     file_.Store(info.Key(), info.Value());
@@ -26,6 +28,7 @@ bool DocumentInfoFile::Add(const std::string& title, std::int32_t documentId) {
 }
 
 std::unique_ptr<DocumentInfo> DocumentInfoFile::Find(std::int32_t documentId) {
+  const std::lock_guard<std::mutex> hold(lock_);
   const IndexDatum key(documentId);
   try {
     return std::make_unique<DocumentInfo>(key, file_.Fetch(key));
@@ -35,9 +38,13 @@ std::unique_ptr<DocumentInfo> DocumentInfoFile::Find(std::int32_t documentId) {
   }
 }
 
-void DocumentInfoFile::Delete(std::int32_t documentId) { file_.Delete(IndexDatum(documentId)); }
+void DocumentInfoFile::Delete(std::int32_t documentId) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  file_.Delete(IndexDatum(documentId));
+}
 
 bool DocumentInfoFile::Sync() {
+  const std::lock_guard<std::mutex> hold(lock_);
   if (file_.Sync()) return true;
   LogMessage(0, "DocumentInfoFile::Sync() - %s", file_.errorText());
   RecoverIfNeeded();
@@ -45,6 +52,7 @@ bool DocumentInfoFile::Sync() {
 }
 
 std::vector<std::int32_t> DocumentInfoFile::Ids() {
+  const std::lock_guard<std::mutex> hold(lock_);
   std::vector<std::int32_t> ids;
   file_.ForEachKey([&ids](const IndexDatum& key) {
     if (key.GetSize() == 4) ids.push_back(GetLittleEndian32(key.GetVal()));

@@ -1,9 +1,11 @@
 // "docTitles.gdbm": title and submission time of every stored document.
-// Used from the main thread only, so it has no lock.
+// Written on the main thread; the indexer thread reads titles too, so
+// every call holds the file's lock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ class DocumentInfoFile {
   void RecoverIfNeeded();
   void NoteRecovery(const RecoveryReport& report);
 
+  std::mutex lock_;
   IndexFile file_;
   bool recovered_ = false;
 };
