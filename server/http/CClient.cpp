@@ -249,7 +249,11 @@ void CClient::WriteReply() {
 
 RequestReader::Progress CClient::ReadRequest(const char* data, std::size_t count) {
   if (!reader_.Fits(count)) return RequestReader::Progress::kTooLarge;
-  if (owner_->BufferedBytes() + count > Settings().MaxBufferedBytes) return RequestReader::Progress::kBusy;
+  // Counted as the buffer will be once grown, so that all connections
+  // together never hold more than the limit.
+  if (owner_->BufferedBytes() - reader_.Held() + reader_.HeldAfter(count) > Settings().MaxBufferedBytes) {
+    return RequestReader::Progress::kBusy;
+  }
   try {
     reader_.Append(data, count);
   } catch (const std::bad_alloc&) {

@@ -86,19 +86,23 @@ bool AsksToContinue(std::string_view headers) {
 
 }  // namespace
 
+// The buffer doubles as bytes arrive, but never beyond the whole request
+// once its length is known: a 64 MiB upload takes 64 MiB, not 128, and a
+// client that only announces a length makes the server hold nothing.
+std::size_t RequestReader::HeldAfter(std::size_t count) const {
+  const std::size_t needed = received_ + count + 1;
+  if (buffer_.capacity() >= needed) return buffer_.capacity();
+  std::size_t capacity = std::max(needed, 2 * buffer_.capacity());
+  if (headersEndKnown_ && contentLength_ >= 0) {
+    capacity = std::min(capacity, std::max(needed, bodyOffset_ + static_cast<std::size_t>(contentLength_) + 1));
+  }
+  return capacity;
+}
+
 void RequestReader::Append(const char* data, std::size_t count) {
   if (count == 0) return;
-  // The buffer doubles as bytes arrive, but never beyond the whole request
-  // once its length is known: a 64 MiB upload takes 64 MiB, not 128, and a
-  // client that only announces a length makes the server hold nothing.
   const std::size_t needed = received_ + count + 1;
-  if (buffer_.capacity() < needed) {
-    std::size_t capacity = std::max(needed, 2 * buffer_.capacity());
-    if (headersEndKnown_ && contentLength_ >= 0) {
-      capacity = std::min(capacity, std::max(needed, bodyOffset_ + static_cast<std::size_t>(contentLength_) + 1));
-    }
-    buffer_.reserve(capacity);
-  }
+  buffer_.reserve(HeldAfter(count));
   buffer_.resize(needed);
   std::memcpy(buffer_.data() + received_, data, count);
   received_ += count;

@@ -41,6 +41,8 @@ class RequestReader {
   bool HasBuffer() const { return hasBuffer_; }
   // The memory the buffer takes now.
   std::size_t Held() const { return buffer_.capacity(); }
+  // What Held() will be once count more bytes are appended.
+  std::size_t HeldAfter(std::size_t count) const;
   std::size_t Received() const { return received_; }
   int Method() const { return method_; }
   bool RequestLineSeen() const { return requestLineSeen_; }

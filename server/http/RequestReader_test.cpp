@@ -155,3 +155,19 @@ TEST(RequestReaderTest, NothingReceivedIsIncomplete) {
   RequestReader reader;
   EXPECT_EQ(reader.Examine(), Progress::kIncomplete);
 }
+
+// The connection limit is checked against the buffer's size once grown, so
+// the forecast must be what the append then takes: doubling, then the
+// whole request once its length is known.
+TEST(RequestReaderTest, HeldAfterForecastsTheBufferAnAppendTakes) {
+  RequestReader reader;
+  const std::string head = "POST /indexer HTTP/1.0\r\nContent-length: 100000\r\n\r\n";
+  const std::string body(40000, 'b');
+  for (const std::string* piece : {&head, &body, &body, &body}) {
+    const std::size_t expected = reader.HeldAfter(piece->size());
+    reader.Append(piece->data(), piece->size());
+    reader.Examine();
+    EXPECT_EQ(reader.Held(), expected);
+    EXPECT_LE(reader.Held(), head.size() + 100000 + 1 + body.size());
+  }
+}

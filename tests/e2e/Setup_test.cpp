@@ -225,6 +225,15 @@ class SetupSandbox {
   // An installation as root starts the server as a service; an ordinary
   // user's gets the autostart entry.
   static bool AsRoot() { return ::geteuid() == 0; }
+  // What a server started after the first installation leaves in the
+  // registry: its counter advanced to fileId (eight hex digits) and the
+  // first-start mark deleted.
+  void AsIfTheServerRan(const std::string& fileId) const {
+    std::string text = RegistryText();
+    text = ReplaceAll(text, "\"FileId\"=dword:00000001", "\"FileId\"=dword:" + fileId);
+    text = ReplaceAll(text, "\"FirstTime\"=dword:00000001\n", "");
+    WriteFile(Registry(), text);
+  }
   fs::path StartupEntry() const { return AsRoot() ? ServiceUnit() : AutostartEntry(); }
 
   std::map<std::string, std::string> Env() const {
@@ -382,11 +391,7 @@ TEST(Setup, ReinstallationKeepsFileIdAndWritesNoFirstTime) {
   SetupSandbox sandbox;
   FakeDistribution distribution;
   sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(8080));
-  // The server has handed out ids up to 41 and deleted the first-start mark.
-  std::string text = sandbox.RegistryText();
-  text = ReplaceAll(text, "\"FileId\"=dword:00000001", "\"FileId\"=dword:0000002a");
-  text = ReplaceAll(text, "\"FirstTime\"=dword:00000001\n", "");
-  WriteFile(sandbox.Registry(), text);
+  sandbox.AsIfTheServerRan("0000002a");  // ids up to 41 handed out
 
   std::string shown = sandbox.Run(distribution.Setup(), distribution.Path(), {}, "y\ny\n\n\n\n");
   EXPECT_EQ(shown, kInstallQuestion + kReinstallQuestion +
@@ -628,11 +633,7 @@ TEST(Setup, FailedReinstallationKeepsTheConfigurationAndFileId) {
   SetupSandbox sandbox;
   FakeDistribution distribution;
   sandbox.Run(distribution.Setup(), distribution.Path(), {}, sandbox.FirstInstallAnswers(8080));
-  // The server has handed out ids up to 56 and used up the first-start mark.
-  std::string text = sandbox.RegistryText();
-  text = ReplaceAll(text, "\"FileId\"=dword:00000001", "\"FileId\"=dword:00000039");
-  text = ReplaceAll(text, "\"FirstTime\"=dword:00000001\n", "");
-  WriteFile(sandbox.Registry(), text);
+  sandbox.AsIfTheServerRan("00000039");  // ids up to 56 handed out
   const std::string before = sandbox.RegistryText();
 
   // The re-installation fails at its third phase, with a new port typed in.
