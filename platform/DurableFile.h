@@ -9,8 +9,6 @@
 
 namespace platform {
 
-// Writes all bytes to the descriptor, going on after short writes.
-int WriteAll(int fd, std::string_view bytes);
 // Makes the folder's entries (created, renamed, removed names) durable.
 int SyncFolder(const std::string& folder);
 // Flushes every file of the file system that holds the path.

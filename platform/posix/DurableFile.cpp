@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/FileHandle.h"
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -33,19 +34,6 @@ int WriteSyncClose(FileHandle& file, std::string_view bytes, bool sync = true) {
 }
 
 }  // namespace
-
-int WriteAll(int fd, std::string_view bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
 
 int SyncFolder(const std::string& folder) {
   FileHandle dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -13,6 +13,7 @@
 
 #include "platform/DurableFile.h"
 #include "platform/FileHandle.h"
+#include "platform/Files.h"
 
 namespace platform {
 

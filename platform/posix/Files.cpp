@@ -1,0 +1,62 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileHandle.h"
+
+namespace platform {
+
+namespace {
+
+std::optional<mode_t> FileType(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_mode & S_IFMT;
+}
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ReadAll(int fd, std::string& bytes) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (;;) {
+    const std::size_t before = bytes.size();
+    bytes.resize(before + kPiece);
+    const ssize_t n = ::read(fd, bytes.data() + before, kPiece);
+    bytes.resize(before + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n == 0) return 0;
+    if (n < 0 && errno != EINTR) return errno;
+  }
+}
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return std::nullopt;
+  std::string bytes;
+  if (ReadAll(file.Get(), bytes) != 0) return std::nullopt;
+  return bytes;
+}
+
+bool Exists(const std::string& path) { return FileType(path).has_value(); }
+
+bool IsRegularFile(const std::string& path) { return FileType(path) == S_IFREG; }
+
+bool IsFolder(const std::string& path) { return FileType(path) == S_IFDIR; }
+
+}  // namespace platform
