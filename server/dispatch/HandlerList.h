@@ -10,19 +10,18 @@
 #include <string>
 #include <string_view>
 
-class HttpRequest;
+#include "server/http/RequestRouter.h"
+
 class HttpRequestHandler;
 class ZanduDispatcher;
 
-class HandlerList {
+class HandlerList : public RequestRouter {
  public:
-  virtual ~HandlerList() = default;
   HandlerList(const HandlerList&) = delete;
   HandlerList& operator=(const HandlerList&) = delete;
 
-  // True when a handler answered the request; false leaves it to the
-  // HTTP layer. Looks at nothing but the target (query string included).
-  virtual bool Dispatch(const std::string& target, HttpRequest& request);
+  // Looks at nothing but the target (query string included).
+  bool Dispatch(const std::string& target, HttpRequest& request) override;
 
  protected:
   // owner: the dispatcher the registered handlers are attached to.

@@ -1,7 +1,7 @@
 #include "server/dispatch/HttpRequestHandler.h"
 
+#include "server/dispatch/PageText.h"
 #include "server/http/HtmlEscape.h"
-#include "server/search/PageText.h"
 
 namespace {
 

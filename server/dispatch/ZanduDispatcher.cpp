@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "server/dispatch/ArchiveRecovery.h"
+#include "server/dispatch/DispatcherSources.h"
 #include "server/dispatch/HttpRequestIndexerHandler.h"
 #include "server/indexing/DocumentFiles.h"
 #include "server/shell/ConfigStore.h"
@@ -39,6 +40,7 @@ bool ZanduDispatcher::Init() {
   ArchiveRecovery(*this, dictionary_->Recovered()).Run(GetFileId());
 
   indexerHandler_ = std::make_unique<HttpRequestIndexerHandler>();
+  searchHandler_.SetSources(std::make_unique<DispatcherSources>(*this));
   Push(&searchHandler_);
   Push(indexerHandler_.get());
   return true;

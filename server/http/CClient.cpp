@@ -17,7 +17,6 @@
 #include "platform/FileHandle.h"
 #include "platform/MessageLoop.h"
 #include "platform/OpenBeneath.h"
-#include "server/dispatch/HandlerList.h"
 #include "server/http/AccessCheck.h"
 #include "server/http/CWebDoc.h"
 #include "server/http/CannedPage.h"
@@ -26,6 +25,7 @@
 #include "server/http/HttpMethod.h"
 #include "server/http/HtmlEscape.h"
 #include "server/http/HttpTime.h"
+#include "server/http/RequestRouter.h"
 #include "server/http/UrlPath.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
@@ -306,7 +306,7 @@ void CClient::ProcessRequest() {
   // HEAD is answered as GET is, without the body.
   headOnly_ = reader_.Method() == kMethodHead;
   query_.Parse(url_, static_cast<std::size_t>(Settings().MaxQueryParameters));
-  HandlerList* dispatcher = owner_->Dispatcher();
+  RequestRouter* dispatcher = owner_->Dispatcher();
   if (dispatcher != nullptr && dispatcher->Dispatch(url_, *this)) {
     reader_.Release();
     closeRequested_ = true;

@@ -6,9 +6,9 @@
 
 #include <map>
 
-#include "server/dispatch/HandlerList.h"
 #include "server/http/CannedPage.h"
 #include "server/http/LoopbackServerFixture.h"
+#include "server/http/RequestRouter.h"
 
 using loopbacktest::LoopbackServerTest;
 using testsupport::CountOccurrences;
@@ -34,9 +34,8 @@ std::string CannedReply(int code, const std::string& argument) {
 }
 
 // A dispatcher that takes "searcher" requests and records what it saw.
-class RecordingDispatcher : public HandlerList {
+class RecordingDispatcher : public RequestRouter {
  public:
-  RecordingDispatcher() : HandlerList(nullptr) {}
   bool Dispatch(const std::string& target, HttpRequest& request) override {
     targets.push_back(target);
     if (!request.IsHandlerName("searcher")) return false;
@@ -58,7 +57,7 @@ class RecordingDispatcher : public HandlerList {
 
 class CClientTest : public LoopbackServerTest {
  protected:
-  HandlerList* Dispatcher() override { return &dispatcher_; }
+  RequestRouter* Dispatcher() override { return &dispatcher_; }
   RecordingDispatcher dispatcher_;
 };
 

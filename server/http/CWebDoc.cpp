@@ -41,7 +41,7 @@ constexpr const char* kPortInUseMessage =
 
 }  // namespace
 
-CWebDoc::CWebDoc(HandlerList* dispatcher)
+CWebDoc::CWebDoc(RequestRouter* dispatcher)
     : dispatcher_(dispatcher), clock_([] { return std::time(nullptr); }) {}
 
 CWebDoc::~CWebDoc() = default;

@@ -15,14 +15,14 @@
 #include "server/http/StatusMessages.h"
 #include "server/http/WebFolder.h"
 
-class HandlerList;
+class RequestRouter;
 class CClient;
 class CListen;
 
 class CWebDoc {
  public:
   // dispatcher may be null: then every request is served from the web folder.
-  explicit CWebDoc(HandlerList* dispatcher);
+  explicit CWebDoc(RequestRouter* dispatcher);
   ~CWebDoc();
   CWebDoc(const CWebDoc&) = delete;
   CWebDoc& operator=(const CWebDoc&) = delete;
@@ -71,7 +71,7 @@ class CWebDoc {
   void SetClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
   std::time_t Now() const { return clock_(); }
 
-  HandlerList* Dispatcher() const { return dispatcher_; }
+  RequestRouter* Dispatcher() const { return dispatcher_; }
   WebFolder& Web() { return webFolder_; }
   // Where a connection's receive notification reads to: one buffer for all,
   // as the loop serves one connection at a time.
@@ -83,7 +83,7 @@ class CWebDoc {
   void MakeRoomFromSlowRequest();
   void ReportMissingClient();
 
-  HandlerList* dispatcher_;
+  RequestRouter* dispatcher_;
   std::unique_ptr<CListen> listener_;
   std::list<std::unique_ptr<CClient>> clients_;
   std::function<std::time_t()> clock_;

@@ -76,7 +76,7 @@ class LoopbackServerTest : public ::testing::Test {
   }
 
   // The dispatcher the document is built with; none by default.
-  virtual HandlerList* Dispatcher() { return nullptr; }
+  virtual RequestRouter* Dispatcher() { return nullptr; }
   virtual void InstallWindow() {
     window_ = std::make_unique<RecordingWindow>(document_.get());
     platform::MessageLoop::Instance().SetMainWindow(window_.get());

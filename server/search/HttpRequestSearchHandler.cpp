@@ -5,7 +5,6 @@
 
 #include "platform/ChildProcess.h"
 #include "server/search/ChildConversions.h"
-#include "server/search/DispatcherSources.h"
 #include "server/search/FormTemplate.h"
 #include "server/search/MatchCounts.h"
 #include "server/search/ResultPage.h"
@@ -33,11 +32,6 @@ HttpRequestSearchHandler::HttpRequestSearchHandler()
 }
 
 HttpRequestSearchHandler::~HttpRequestSearchHandler() = default;
-
-void HttpRequestSearchHandler::SetDispatcher(ZanduDispatcher* dispatcher) {
-  HttpRequestHandler::SetDispatcher(dispatcher);
-  if (dispatcher != nullptr) sources_ = std::make_unique<DispatcherSources>(*dispatcher);
-}
 
 void HttpRequestSearchHandler::HandleRequest(HttpRequest& request) {
   if (request.GetParam("searchStr") != nullptr) {

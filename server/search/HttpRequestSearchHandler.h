@@ -23,14 +23,13 @@ class HttpRequestSearchHandler : public HttpRequestHandler {
   HttpRequestSearchHandler();
   ~HttpRequestSearchHandler() override;
 
-  // Keeps the dispatcher and reads its stores from now on.
-  void SetDispatcher(ZanduDispatcher* dispatcher) override;
   const char* GetName() const override { return "searcher"; }
   // A request with "searchStr" is a search, else one with "start" gets the
   // form, else it is a document view; a failed view gets the canned 400.
   void HandleRequest(HttpRequest& request) override;
 
-  // Replaces where the flows read words, titles and paths.
+  // Replaces where the flows read words, titles and paths; the dispatcher
+  // puts its own stores in place when it registers the handler.
   void SetSources(std::unique_ptr<SearchSources> sources) { sources_ = std::move(sources); }
   // Replaces how views are converted (by default: in child processes).
   void SetConverter(std::unique_ptr<ConversionRunner> converter) { converter_ = std::move(converter); }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/search/PageText.h"
+#include "server/dispatch/PageText.h"
 
 void MatchCounts::Add(const std::vector<std::int32_t>& documentIds) {
   ids_.insert(ids_.end(), documentIds.begin(), documentIds.end());

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "server/dispatch/PageText.h"
 #include "server/http/HttpRequest.h"
-#include "server/search/PageText.h"
 #include "tests/support/TestSupport.h"
 
 class RecordingRequest final : public HttpRequest {

@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "server/dispatch/HttpRequestHandler.h"
-#include "server/search/FormTemplate.h"
+#include "server/dispatch/PageText.h"
 #include "server/http/HtmlEscape.h"
-#include "server/search/PageText.h"
+#include "server/search/FormTemplate.h"
 #include "server/shell/ServerLog.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "server/search/PageText.h"
+#include "server/dispatch/PageText.h"
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);

@@ -1,4 +1,4 @@
-#include "server/search/DispatcherSources.h"
+#include "server/dispatch/DispatcherSources.h"
 
 #include "server/dispatch/ZanduDispatcher.h"
 

@@ -1,4 +1,4 @@
-// Small text helpers of the search pages and forms.
+// Small text helpers of the pages and forms the handlers write.
 #pragma once
 
 #include <string>
