@@ -28,6 +28,8 @@ bool IsRegularFile(const std::string& path);
 bool IsFolder(const std::string& path);
 
 // What the installer asks of and does to the files and folders it places.
+// The folder that holds the path ("." for a bare name).
+std::string FolderOf(const std::string& path);
 enum class FileKind { kRegular, kFolder, kSymbolicLink, kOther };
 struct FileStatus {
   FileKind kind = FileKind::kOther;

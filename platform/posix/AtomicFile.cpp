@@ -27,11 +27,6 @@ int LockFile(int fd, int operation) {
   return 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
 // The file's bytes, to be read with the lock held.
 int ReadLocked(const std::string& path, std::string* bytes) {
   bytes->clear();

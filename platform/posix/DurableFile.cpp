@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "platform/FileHandle.h"
 #include "platform/Files.h"
@@ -19,11 +18,6 @@ namespace {
 constexpr const char* kTemporaryInfix = ".tmp-";
 constexpr std::size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
 constexpr mode_t kNewFileMode = 0644;
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 // Writes, syncs (when asked) and closes; the first error wins.
 int WriteSyncClose(FileHandle& file, std::string_view bytes, bool sync = true) {

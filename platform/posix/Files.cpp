@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 #include "platform/FileHandle.h"
@@ -81,6 +82,11 @@ int Status(const std::string& path, bool followLinks, FileStatus* result) {
 int ErrorOf(int result) { return result == 0 ? 0 : errno; }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
 
 int StatusOf(const std::string& path, FileStatus* status) { return Status(path, true, status); }
 

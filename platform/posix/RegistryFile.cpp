@@ -8,16 +8,7 @@
 
 namespace platform {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = fs::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
-}  // namespace
 
 RegistryFile::RegistryFile(std::string path) : path_(std::move(path)) {}
 
