@@ -22,6 +22,11 @@ int CreateFileDurably(const std::string& path, std::string_view bytes);
 // copy and the folder are synced too, so that a power cut does the same;
 // without, the caller syncs many files at once (SyncFileSystem).
 int ReplaceFile(const std::string& path, std::string_view bytes, bool sync);
+// ReplaceFile with sync for a file that others may have given their own
+// permissions and owner: the new file keeps the old one's permissions and,
+// where the process may set it, its owner (a new file gets 0644). The
+// temporary is named path + temporaryInfix + six random characters.
+int ReplaceFileKeepingAttributes(const std::string& path, std::string_view bytes, const std::string& temporaryInfix);
 // Gives the file a new name that must not exist yet (EEXIST otherwise)
 // and syncs the folder.
 int RenameWithoutReplacing(const std::string& from, const std::string& to);

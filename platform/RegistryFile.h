@@ -1,11 +1,6 @@
-// The registry file on disk: read under a shared lock, changed under an
-// exclusive lock by writing a complete new file and renaming it over the
-// old one, so that a reader, a crash or a full disk never sees or leaves a
-// half-written registry.
-//
-// The lock is taken on a separate file beside the registry ("<file>.lock"):
-// the registry file itself is replaced on every change, so a lock on it
-// would be a lock on a file that is no longer there.
+// The registry file on disk: an AtomicFile, so that a reader, a crash or a
+// full disk never sees or leaves a half-written registry, and the server
+// and the installer never lose each other's writes.
 #pragma once
 
 #include <functional>
@@ -31,9 +26,6 @@ class RegistryFile {
 
  private:
   std::string DataPath() const;
-  int ReadUnlocked(const std::string& dataPath, RegistryHive* hive) const;
-  int WriteAtomically(const std::string& dataPath, const std::string& text) const;
-  void RemoveStaleTemporaries(const std::string& dataPath) const;
 
   std::string path_;
 };

@@ -23,4 +23,14 @@ std::string ServiceAccountName();
 // (ENOENT when the account could not be made).
 int EnsureSystemAccount(const std::string& name, const std::string& home, SystemAccount* account);
 
+// Whether the process runs as root: an installation is then the machine's,
+// not the user's.
+bool RunsAsRoot();
+// Gives the file, folder or symbolic link itself (a link is never
+// followed) to the account and its group. 0 or an errno value.
+int GiveToAccount(const std::string& path, const SystemAccount& account);
+// Gives what the path names (links followed) to the group; the owner
+// stays. 0 or an errno value.
+int GiveToGroup(const std::string& path, gid_t group);
+
 }  // namespace platform

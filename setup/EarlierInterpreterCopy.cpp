@@ -1,10 +1,8 @@
 #include "setup/EarlierInterpreterCopy.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "platform/Files.h"
 #include "setup/FileCopier.h"
 #include "setup/GhostscriptFiles.h"
 #include "setup/Messages.h"
@@ -33,11 +31,11 @@ EarlierInterpreterCopy EarlierInterpreterCopy::Find(const std::string& mainPath,
   for (const std::string& file : listed) {
     if (Inside(file, gsPath)) copy.interpreterFiles_.push_back(file);
   }
-  struct stat startup {};
-  struct stat library {};
+  platform::FileStatus startup;
+  platform::FileStatus library;
   const std::string libraryPath = systemFolder + "/" + SystemInterpreter::LibraryName();
-  if (::stat(startupFile.c_str(), &startup) == 0 && ::lstat(libraryPath.c_str(), &library) == 0 &&
-      S_ISREG(library.st_mode) && library.st_mtime == startup.st_mtime) {
+  if (platform::StatusOf(startupFile, &startup) == 0 && platform::LinkStatusOf(libraryPath, &library) == 0 &&
+      library.kind == platform::FileKind::kRegular && library.modified == startup.modified) {
     copy.library_ = libraryPath;
   }
   return copy;
@@ -45,11 +43,11 @@ EarlierInterpreterCopy EarlierInterpreterCopy::Find(const std::string& mainPath,
 
 void EarlierInterpreterCopy::Remove() const {
   if (folder_.empty()) return;
-  for (const std::string& file : interpreterFiles_) ::unlink(file.c_str());
-  ::rmdir((folder_ + "/fonts").c_str());
-  ::rmdir(folder_.c_str());
+  for (const std::string& file : interpreterFiles_) platform::RemoveFile(file);
+  platform::RemoveFolder(folder_ + "/fonts");
+  platform::RemoveFolder(folder_);
   if (!library_.empty()) {
     trace(1, "Removing the interpreter library copied by an earlier installation [%s]", library_.c_str());
-    ::unlink(library_.c_str());
+    platform::RemoveFile(library_);
   }
 }

@@ -1,8 +1,5 @@
 #include "setup/FileCopier.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +7,7 @@
 #include <optional>
 
 #include "platform/CopyFile.h"
+#include "platform/Files.h"
 #include "platform/OsVersion.h"
 #include "setup/FileCopyException.h"
 #include "setup/FormatText.h"
@@ -30,9 +28,9 @@ struct FileStatus {
 };
 
 std::optional<FileStatus> QueryStatus(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileStatus{status.st_mtime, static_cast<std::uint32_t>(status.st_size)};
+  platform::FileStatus status;
+  if (platform::StatusOf(path, &status) != 0) return std::nullopt;
+  return FileStatus{status.modified, static_cast<std::uint32_t>(status.size)};
 }
 
 // Reads one line as text mode shows it (CR LF as a line break) with at
@@ -123,21 +121,20 @@ void FileCopier::copyFile(const std::string& name) {
 void FileCopier::replaceFileInUse(const std::string& source, const std::string& destination) {
   restartNeeded_ = true;
   std::string aside = makeTempName(source, destination);
-  if (::rename(destination.c_str(), aside.c_str()) != 0) {
-    int error = errno;
-    ::unlink(aside.c_str());
+  if (int error = platform::Rename(destination, aside)) {
+    platform::RemoveFile(aside);
     trace(3, "Move failed\n");
     ThrowCopyError(source, destination, error);
   }
   if (int error = platform::CopyFileReplacing(source, destination)) {
     // Put the old file back rather than leave no file under its name.
-    ::rename(aside.c_str(), destination.c_str());
+    platform::Rename(aside, destination);
     trace(3, "Move failed\n");
     ThrowCopyError(source, destination, error);
   }
   // A running program keeps its own copy of a removed file, so the old one
   // need not wait for the restart to go.
-  ::unlink(aside.c_str());
+  platform::RemoveFile(aside);
 }
 
 // The new file waits under a temporary name beside the destination until
@@ -145,7 +142,7 @@ void FileCopier::replaceFileInUse(const std::string& source, const std::string& 
 void FileCopier::replaceFileAtRestart(const std::string& source, const std::string& destination) {
   std::string waiting = makeTempName(source, destination);
   if (int error = platform::CopyFileReplacing(source, waiting)) {
-    ::unlink(waiting.c_str());
+    platform::RemoveFile(waiting);
     ThrowCopyError(source, destination, error);
   }
   restartNeeded_ = true;
@@ -195,7 +192,8 @@ void FileCopier::loadCopiedList(const std::string& mainFolder) {
 std::vector<UndeletedFile> FileCopier::deleteCopiedFiles() {
   std::vector<UndeletedFile> undeleted;
   for (const std::string& file : copied_) {
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT) undeleted.push_back({file, errno});
+    int error = platform::RemoveFile(file);
+    if (error != 0 && error != ENOENT) undeleted.push_back({file, error});
   }
   copied_.clear();
   restartNeeded_ = false;

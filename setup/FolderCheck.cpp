@@ -1,36 +1,28 @@
 #include "setup/FolderCheck.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
+#include "platform/Files.h"
 #include "setup/FormatText.h"
 #include "setup/FrameworkBox.h"
 #include "setup/Messages.h"
 
 namespace {
 
-bool IsFolder(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Creates the prefix when it is missing and checks that it is a folder.
 bool EnsureFolder(const std::string& prefix) {
-  struct stat status {};
-  if (::stat(prefix.c_str(), &status) != 0) {
-    if (::mkdir(prefix.c_str(), 0755) != 0) {
+  platform::FileStatus status;
+  if (platform::StatusOf(prefix, &status) != 0) {
+    if (int error = platform::MakeFolder(prefix, 0755)) {
       // The folder that may not be written is named with the reason.
-      if (IsPermissionError(errno)) {
-        reportSystemError(FormatText("Failed to create directory [%s]", prefix.c_str()).c_str(), errno);
+      if (IsPermissionError(error)) {
+        reportSystemError(FormatText("Failed to create directory [%s]", prefix.c_str()).c_str(), error);
       } else {
         showMessage("Failed to create directory [%s]", prefix.c_str());
       }
       return false;
     }
-    ::stat(prefix.c_str(), &status);
+    platform::StatusOf(prefix, &status);
   }
-  if (!S_ISDIR(status.st_mode)) {
+  if (status.kind != platform::FileKind::kFolder) {
     showMessage("Error.  The data directory [%s] is not a directory", prefix.c_str());
     return false;
   }
@@ -57,7 +49,7 @@ bool checkAndCreateFolder(const std::string& path, bool askFirst) {
     showMessage("Failed to create directory [%s]", path.c_str());
     return false;
   }
-  if (askFirst && !IsFolder(folder)) {
+  if (askFirst && !platform::IsFolder(folder)) {
     if (!AskYesNo(FormatText("The directory [%s] does not exist. Create directory?", folder.c_str()))) return false;
   }
   // The root itself is never examined: the walk starts behind it.

@@ -1,18 +1,18 @@
 #include "setup/ShortcutManager.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorText.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
+#include "platform/SystemAccount.h"
 #include "platform/Trash.h"
 #include "setup/FolderCheck.h"
 #include "setup/Messages.h"
@@ -27,20 +27,14 @@ constexpr char kShortcutExtension[] = ".desktop";
 bool IsDotFolderName(const char* name) { return name[0] == '.' && (name[1] == '\0' || name[1] == '.'); }
 
 bool IsEmptyFolder(const std::string& folder) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) return true;
-  bool empty = true;
-  while (const dirent* entry = ::readdir(listing)) {
-    std::string path = folder + "/" + entry->d_name;
-    struct stat status {};
-    bool isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (!isFolder || !IsDotFolderName(entry->d_name)) {
-      empty = false;
-      break;
-    }
+  std::optional<std::vector<std::string>> names = platform::FolderEntries(folder);
+  if (!names) return true;
+  for (const std::string& name : *names) {
+    platform::FileStatus status;
+    bool isFolder = platform::LinkStatusOf(folder + "/" + name, &status) == 0 && status.kind == platform::FileKind::kFolder;
+    if (!isFolder || !IsDotFolderName(name.c_str())) return false;
   }
-  ::closedir(listing);
-  return empty;
+  return true;
 }
 
 }  // namespace
@@ -50,9 +44,9 @@ bool ShortcutManager::prepareGroupFolder(const std::string& group) {
   std::optional<std::string> folder = platform::StartMenuGroupFolder(group);
   if (!folder || folder->size() >= kMaxPath) return false;
   buffer_ = *folder;
-  struct stat status {};
-  if (::stat(buffer_.c_str(), &status) != 0) {
-    if (errno != ENOENT) return false;
+  platform::FileStatus status;
+  if (int error = platform::StatusOf(buffer_, &status)) {
+    if (error != ENOENT) return false;
     createFolder(buffer_);
   }
   return true;
@@ -114,7 +108,7 @@ namespace {
 
 constexpr char kStartupGroup[] = "Startup";
 
-bool SystemInstallation() { return ::geteuid() == 0; }
+bool SystemInstallation() { return platform::RunsAsRoot(); }
 
 }  // namespace
 
@@ -125,8 +119,7 @@ bool ShortcutManager::addStartup(const StartupService::Settings& settings) {
   std::optional<std::string> autostart = platform::AutostartFolder();
   if (autostart) {
     const std::string entry = *autostart + "/" + kShortcutName + kShortcutExtension;
-    struct stat status {};
-    if (::lstat(entry.c_str(), &status) == 0) deleteLinkFile(nullptr, entry);
+    if (platform::NameExists(entry)) deleteLinkFile(nullptr, entry);
   }
   return true;
 }
@@ -145,8 +138,9 @@ bool ShortcutManager::deleteLinkFile(void* /*ownerWindow*/, const std::string& p
 
 bool ShortcutManager::removeFolderIfEmpty(const std::string& folder) {
   if (!IsEmptyFolder(folder)) return true;
-  if (::rmdir(folder.c_str()) == 0) return true;
-  std::string text = platform::SystemMessageText(errno).value_or("");
+  int error = platform::RemoveFolder(folder);
+  if (error == 0) return true;
+  std::string text = platform::SystemMessageText(error).value_or("");
   if (text.size() > 1000) text.resize(1000);
   showMessage("Error %s removing directory %s", text.c_str(), folder.c_str());
   return false;

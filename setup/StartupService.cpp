@@ -1,9 +1,5 @@
 #include "setup/StartupService.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/DurableFile.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/SystemAccount.h"
 #include "setup/Messages.h"
 #include "setup/ServiceTemplates.h"
 
@@ -22,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kAccountFolderMode = 0750;
+constexpr unsigned kAccountFolderMode = 0750;
+constexpr unsigned kGroupAll = 0070;
+constexpr unsigned kGroupReadWrite = 0060;
 
 std::string FillTemplate(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
   for (const auto& [name, value] : values) {
@@ -46,27 +47,22 @@ std::optional<std::string> LogrotatePath() {
   return *folder + "/" + StartupService::kLogrotateName;
 }
 
-bool IsFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
 // Gives the account the folder and everything below it; symbolic links
 // are changed themselves, never followed.
 bool ChangeOwnerTree(const std::string& folder, const platform::SystemAccount& account) {
-  if (::lchown(folder.c_str(), account.uid, account.gid) != 0) return false;
+  if (platform::GiveToAccount(folder, account) != 0) return false;
   std::error_code error;
   for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    if (::lchown(entry->path().c_str(), account.uid, account.gid) != 0) return false;
+    if (platform::GiveToAccount(entry->path().string(), account) != 0) return false;
   }
   return !error;
 }
 
 // Adds the permission bits for the group and gives the file to the group.
-bool OpenToGroup(const std::string& path, gid_t group, mode_t bits) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return false;
-  return ::chown(path.c_str(), static_cast<uid_t>(-1), group) == 0 && ::chmod(path.c_str(), (status.st_mode & 07777) | bits) == 0;
+bool OpenToGroup(const std::string& path, gid_t group, unsigned bits) {
+  platform::FileStatus status;
+  if (platform::StatusOf(path, &status) != 0) return false;
+  return platform::GiveToGroup(path, group) == 0 && platform::SetPermissions(path, status.permissions | bits) == 0;
 }
 
 // An access log the server wrote into the main folder before it had a
@@ -79,7 +75,7 @@ bool MoveOldLog(const std::string& oldLog, const std::string& newLog) {
     to << from.rdbuf();
     if (!to.flush()) return false;
   }
-  return ::unlink(oldLog.c_str()) == 0;
+  return platform::RemoveFile(oldLog) == 0;
 }
 
 }  // namespace
@@ -150,7 +146,7 @@ bool StartupService::PrepareFolders(const Settings& settings, const platform::Sy
   }
   if (!LinkAccessLog(settings.mainFolder)) return false;
   for (const std::string& folder : {logFolder_, settings.dataFolder}) {
-    if (!ChangeOwnerTree(folder, account) || ::chmod(folder.c_str(), kAccountFolderMode) != 0) {
+    if (!ChangeOwnerTree(folder, account) || platform::SetPermissions(folder, kAccountFolderMode) != 0) {
       reportSystemError(("Unable to give the folder " + folder + " to " + account.name).c_str(), 0);
       return false;
     }
@@ -161,16 +157,16 @@ bool StartupService::PrepareFolders(const Settings& settings, const platform::Sy
 bool StartupService::LinkAccessLog(const std::string& mainFolder) {
   const std::string link = mainFolder + "/" + kAccessLogName;
   const std::string target = logFolder_ + "/" + kAccessLogName;
-  struct stat status {};
-  if (::lstat(link.c_str(), &status) == 0) {
-    if (S_ISLNK(status.st_mode)) {
-      ::unlink(link.c_str());
+  platform::FileStatus status;
+  if (platform::LinkStatusOf(link, &status) == 0) {
+    if (status.kind == platform::FileKind::kSymbolicLink) {
+      platform::RemoveFile(link);
     } else if (!MoveOldLog(link, target)) {
       reportSystemError(("Unable to move the access log " + link + " to " + logFolder_).c_str(), 0);
       return false;
     }
   }
-  if (::symlink(target.c_str(), link.c_str()) != 0) {
+  if (platform::MakeSymbolicLink(target, link) != 0) {
     reportSystemError(("Unable to link the access log " + link).c_str(), 0);
     return false;
   }
@@ -181,12 +177,12 @@ bool StartupService::OpenConfiguration(const platform::SystemAccount& account) {
   // The registry is replaced by renaming a new file over it beside a lock
   // file, so the server needs the folder and both files.
   const std::string registry = platform::RegistryFilePath();
-  const std::string lock = registry + ".lock";
-  if (!IsFile(lock)) {
+  const std::string lock = platform::AtomicFile::LockPath(registry);
+  if (!platform::NameExists(lock)) {
     std::ofstream create(lock, std::ios::app);
   }
-  bool opened = OpenToGroup(configFolder_, account.gid, S_IRWXG) && OpenToGroup(registry, account.gid, S_IRGRP | S_IWGRP) &&
-                OpenToGroup(lock, account.gid, S_IRGRP | S_IWGRP);
+  bool opened = OpenToGroup(configFolder_, account.gid, kGroupAll) && OpenToGroup(registry, account.gid, kGroupReadWrite) &&
+                OpenToGroup(lock, account.gid, kGroupReadWrite);
   if (!opened) reportSystemError(("Unable to open the configuration in " + configFolder_ + " to " + account.name).c_str(), 0);
   return opened;
 }
@@ -223,20 +219,19 @@ bool StartupService::EnableAndStart() {
 void StartupService::Stop() {
   std::optional<std::string> unit = UnitPath();
   // Only root's installation has the service; an ordinary user may not stop it.
-  if (::geteuid() != 0) return;
-  if (unit && IsFile(*unit) && platform::SystemdRunning()) platform::Systemctl({"stop", kUnitName});
+  if (!platform::RunsAsRoot()) return;
+  if (unit && platform::NameExists(*unit) && platform::SystemdRunning()) platform::Systemctl({"stop", kUnitName});
 }
 
 bool StartupService::Remove(const std::string& mainFolder) {
   std::optional<std::string> unit = UnitPath();
   std::optional<std::string> logrotate = LogrotatePath();
-  if (!unit || !IsFile(*unit)) return false;
+  if (!unit || !platform::NameExists(*unit)) return false;
   if (platform::SystemdRunning()) platform::Systemctl({"disable", "--now", kUnitName});
-  bool removed = ::unlink(unit->c_str()) == 0;
-  if (logrotate) ::unlink(logrotate->c_str());
+  bool removed = platform::RemoveFile(*unit) == 0;
+  if (logrotate) platform::RemoveFile(*logrotate);
   if (platform::SystemdRunning()) platform::Systemctl({"daemon-reload"});
-  struct stat status {};
   const std::string link = mainFolder + "/" + kAccessLogName;
-  if (::lstat(link.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) ::unlink(link.c_str());
+  if (platform::IsSymbolicLink(link)) platform::RemoveFile(link);
   return removed;
 }

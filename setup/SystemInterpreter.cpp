@@ -1,13 +1,12 @@
 #include "setup/SystemInterpreter.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/SharedLibrary.h"
 #include "setup/FileCopyException.h"
 #include "setup/FormatText.h"
 
@@ -32,19 +31,13 @@ std::string LibraryPackage() {
   return "libgs" + (name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : std::string());
 }
 
-bool IsFile(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 bool HoldsTypeOneFont(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-  if (!listing) return false;
+  std::optional<std::vector<std::string>> names = platform::FolderEntries(folder);
+  if (!names) return false;
   const std::string suffix = ".t1";
-  while (const dirent* entry = ::readdir(listing.get())) {
-    std::string name = entry->d_name;
+  for (const std::string& name : *names) {
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-        IsFile(folder + "/" + name)) {
+        platform::IsRegularFile(folder + "/" + name)) {
       return true;
     }
   }
@@ -63,14 +56,10 @@ struct Revision {
 // otherwise. Setup does not link the library, or it could not even start
 // on a machine that lacks it.
 std::optional<long> LoadedRevision(const std::string& path, std::string* failure) {
-  std::unique_ptr<void, int (*)(void*)> library(::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL), ::dlclose);
-  if (!library) {
-    const char* text = ::dlerror();
-    *failure = text != nullptr ? text : "cannot be loaded";
-    return std::nullopt;
-  }
+  std::unique_ptr<platform::SharedLibrary> library = platform::SharedLibrary::Load(path, failure);
+  if (!library) return std::nullopt;
   using RevisionCall = int (*)(Revision*, int);
-  auto call = reinterpret_cast<RevisionCall>(::dlsym(library.get(), "gsapi_revision"));
+  auto call = reinterpret_cast<RevisionCall>(library->Symbol("gsapi_revision"));
   Revision revision{};
   if (call == nullptr || call(&revision, sizeof revision) != 0) {
     *failure = "it has no interpreter revision";
@@ -96,7 +85,7 @@ std::string SystemInterpreter::StartupFolder() const { return ghostscriptFolder_
 
 void SystemInterpreter::CheckLibrary() {
   ghostscriptFolder_.clear();
-  if (!IsFile(libraryPath_)) {
+  if (!platform::IsRegularFile(libraryPath_)) {
     throw FileCopyException(FormatText("The interpreter library [%s] is not installed (Debian package %s).",
                                        libraryPath_.c_str(), LibraryPackage().c_str()));
   }
@@ -110,7 +99,7 @@ void SystemInterpreter::CheckLibrary() {
 }
 
 void SystemInterpreter::CheckStartupFolder() const {
-  if (!IsFile(StartupFolder() + "/gs_init.ps")) {
+  if (!platform::IsRegularFile(StartupFolder() + "/gs_init.ps")) {
     throw FileCopyException(FormatText("The interpreter's start-up folder [%s] is not installed (Debian package %s).",
                                        StartupFolder().c_str(), (LibraryPackage() + "-common").c_str()));
   }

@@ -1,12 +1,9 @@
 #include "setup/UninstallSequence.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Registry.h"
 #include "setup/EarlierInterpreterCopy.h"
 #include "setup/FileCopier.h"
@@ -50,17 +47,8 @@ bool AllDeleted(FileCopier& copier, const std::string& mainFolder) {
   return false;
 }
 
-// Opening the server's program for writing fails with ETXTBSY while it
-// runs. A missing program is no obstacle.
-bool ServerRunning(const std::string& mainFolder) {
-  std::string program = mainFolder + "/Docuvelle";
-  int fd = ::open(program.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return false;
-  }
-  return errno == ETXTBSY;
-}
+// A missing program is no obstacle.
+bool ServerRunning(const std::string& mainFolder) { return platform::IsRunningProgram(mainFolder + "/Docuvelle"); }
 
 void RemoveShortcuts(const std::string& mainFolder) {
   ShortcutManager shortcuts;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/FileHandle.h"
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -20,13 +21,7 @@ int CopyContent(int in, int out) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
-    ssize_t done = 0;
-    while (done < got) {
-      ssize_t n = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      done += n;
-    }
+    if (int error = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)))) return error;
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Files.h"
+
 namespace platform {
 
 namespace {
@@ -61,16 +63,9 @@ int WriteDesktopEntry(const std::string& path, const DesktopEntry& entry) {
   std::string text = DesktopEntryText(entry);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : EIO;
-      ::close(fd);
-      return error;
-    }
-    done += static_cast<std::size_t>(n);
+  if (int error = WriteAll(fd, text)) {
+    ::close(fd);
+    return error;
   }
   if (::close(fd) != 0) return errno;
   return 0;

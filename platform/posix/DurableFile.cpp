@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "platform/FileHandle.h"
 #include "platform/Files.h"
@@ -20,17 +19,40 @@ constexpr const char* kTemporaryInfix = ".tmp-";
 constexpr std::size_t kTemporarySuffixLength = 6;  // mkstemp's XXXXXX
 constexpr mode_t kNewFileMode = 0644;
 
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
 // Writes, syncs (when asked) and closes; the first error wins.
 int WriteSyncClose(FileHandle& file, std::string_view bytes, bool sync = true) {
   int result = WriteAll(file.Get(), bytes);
   if (result == 0 && sync && ::fsync(file.Get()) != 0) result = errno;
   int closeResult = file.Close();
   return result != 0 ? result : closeResult;
+}
+
+// Gives the temporary the permissions of a new file or, with keep, those
+// of the file it replaces and (where the process may set it) its owner.
+int SetAttributes(int fd, const std::string& path, bool keep) {
+  struct stat old {};
+  if (!keep || ::stat(path.c_str(), &old) != 0) return ::fchmod(fd, kNewFileMode) == 0 ? 0 : errno;
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  // An ordinary user may not give files away: the file is then theirs.
+  [[maybe_unused]] int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+  return 0;
+}
+
+// A complete copy is written beside the file and renamed over it; with
+// sync the copy and then the folder are synced.
+int ReplaceThroughTemporary(const std::string& path, std::string_view bytes, const std::string& infix, bool sync,
+                            bool keepAttributes) {
+  std::string temporary = path + infix + "XXXXXX";
+  FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.Get() < 0) return errno;
+  int result = SetAttributes(file.Get(), path, keepAttributes);
+  if (result == 0) result = WriteSyncClose(file, bytes, sync);
+  if (result == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) result = errno;
+  if (result != 0) {
+    ::unlink(temporary.c_str());
+    return result;
+  }
+  return sync ? SyncFolder(FolderOf(path)) : 0;
 }
 
 }  // namespace
@@ -58,17 +80,11 @@ int CreateFileDurably(const std::string& path, std::string_view bytes) {
 }
 
 int ReplaceFile(const std::string& path, std::string_view bytes, bool sync) {
-  std::string temporary = path + kTemporaryInfix + "XXXXXX";
-  FileHandle file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.Get() < 0) return errno;
-  int result = ::fchmod(file.Get(), kNewFileMode) == 0 ? 0 : errno;
-  if (result == 0) result = WriteSyncClose(file, bytes, sync);
-  if (result == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) result = errno;
-  if (result != 0) {
-    ::unlink(temporary.c_str());
-    return result;
-  }
-  return sync ? SyncFolder(FolderOf(path)) : 0;
+  return ReplaceThroughTemporary(path, bytes, kTemporaryInfix, sync, false);
+}
+
+int ReplaceFileKeepingAttributes(const std::string& path, std::string_view bytes, const std::string& temporaryInfix) {
+  return ReplaceThroughTemporary(path, bytes, temporaryInfix, true, true);
 }
 
 int RenameWithoutReplacing(const std::string& from, const std::string& to) {

@@ -1,10 +1,13 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <memory>
 
 #include "platform/FileHandle.h"
 
@@ -58,5 +61,87 @@ bool Exists(const std::string& path) { return FileType(path).has_value(); }
 bool IsRegularFile(const std::string& path) { return FileType(path) == S_IFREG; }
 
 bool IsFolder(const std::string& path) { return FileType(path) == S_IFDIR; }
+
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISLNK(mode)) return FileKind::kSymbolicLink;
+  return FileKind::kOther;
+}
+
+int Status(const std::string& path, bool followLinks, FileStatus* result) {
+  struct stat status {};
+  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return errno;
+  *result = FileStatus{KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtime,
+                       static_cast<unsigned>(status.st_mode & 07777)};
+  return 0;
+}
+
+int ErrorOf(int result) { return result == 0 ? 0 : errno; }
+
+}  // namespace
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+int StatusOf(const std::string& path, FileStatus* status) { return Status(path, true, status); }
+
+int LinkStatusOf(const std::string& path, FileStatus* status) { return Status(path, false, status); }
+
+bool NameExists(const std::string& path) {
+  FileStatus status;
+  return LinkStatusOf(path, &status) == 0;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  FileStatus status;
+  return LinkStatusOf(path, &status) == 0 && status.kind == FileKind::kSymbolicLink;
+}
+
+std::optional<std::vector<std::string>> FolderEntries(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+  if (!listing) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  return names;
+}
+
+int RemoveFile(const std::string& path) { return ErrorOf(::unlink(path.c_str())); }
+
+int RemoveFolder(const std::string& folder) { return ErrorOf(::rmdir(folder.c_str())); }
+
+int MakeFolder(const std::string& folder, unsigned permissions) {
+  return ErrorOf(::mkdir(folder.c_str(), static_cast<mode_t>(permissions)));
+}
+
+int Rename(const std::string& from, const std::string& to) { return ErrorOf(::rename(from.c_str(), to.c_str())); }
+
+int SetPermissions(const std::string& path, unsigned permissions) {
+  return ErrorOf(::chmod(path.c_str(), static_cast<mode_t>(permissions)));
+}
+
+int MakeSymbolicLink(const std::string& target, const std::string& link) {
+  return ErrorOf(::symlink(target.c_str(), link.c_str()));
+}
+
+int CreateUniqueFile(const std::string& prefix, const std::string& suffix, std::string* path) {
+  std::string name = prefix + "XXXXXX" + suffix;
+  FileHandle file(::mkstemps(name.data(), static_cast<int>(suffix.size())));
+  if (file.Get() < 0) return errno;
+  *path = name;
+  return 0;
+}
+
+bool IsRunningProgram(const std::string& path) {
+  FileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  return file.Get() < 0 && errno == ETXTBSY;
+}
 
 }  // namespace platform

@@ -3,13 +3,14 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/Files.h"
 
 extern char** environ;
 
@@ -94,8 +95,7 @@ int RequestRestart() {
 
 bool SystemdRunning() {
   if (StandIn("DOCUVELLE_SYSTEMCTL")) return true;
-  struct stat status {};
-  return ::stat("/run/systemd/system", &status) == 0 && S_ISDIR(status.st_mode);
+  return IsFolder("/run/systemd/system");
 }
 
 int Systemctl(const std::vector<std::string>& args) {

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,6 +56,16 @@ int EnsureSystemAccount(const std::string& name, const std::string& home, System
   }
   *account = *found;
   return 0;
+}
+
+bool RunsAsRoot() { return ::geteuid() == 0; }
+
+int GiveToAccount(const std::string& path, const SystemAccount& account) {
+  return ::lchown(path.c_str(), account.uid, account.gid) == 0 ? 0 : errno;
+}
+
+int GiveToGroup(const std::string& path, gid_t group) {
+  return ::chown(path.c_str(), static_cast<uid_t>(-1), group) == 0 ? 0 : errno;
 }
 
 }  // namespace platform

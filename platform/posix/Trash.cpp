@@ -11,6 +11,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/Files.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -49,33 +51,20 @@ std::string CandidateName(const fs::path& original, int attempt) {
   return original.stem().string() + "." + std::to_string(attempt + 1) + original.extension().string();
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Reserves a name in the trash by creating its info file exclusively, as
 // the trash rules ask, so two deletions never pick the same name.
 int ReserveName(const std::string& trash, const fs::path& original, std::string* name) {
   std::string record = "[Trash Info]\nPath=" + EncodedPath(original.string()) + "\nDeletionDate=" + DeletionDate() + "\n";
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string candidate = CandidateName(original, attempt);
-    std::error_code ignored;
-    if (fs::exists(fs::symlink_status(trash + "/files/" + candidate, ignored))) continue;
+    if (NameExists(trash + "/files/" + candidate)) continue;
     std::string info = trash + "/info/" + candidate + ".trashinfo";
     int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
-    bool written = WriteAll(fd, record);
-    int error = errno;
+    int error = WriteAll(fd, record);
     ::close(fd);
-    if (!written) {
+    if (error != 0) {
       ::unlink(info.c_str());
       return error;
     }
@@ -126,7 +115,7 @@ int MoveToTrash(const std::string& path) {
   fs::path original = fs::absolute(path, error);
   if (error) return error.value();
   // The trash holds the user's deleted files: only the user may look in.
-  if (!fs::exists(trash, error)) {
+  if (!Exists(trash)) {
     fs::create_directories(fs::path(trash).parent_path(), error);
     if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   }
