@@ -8,7 +8,7 @@
 
 #include "server/dispatch/HandlerList.h"
 #include "server/http/CannedPage.h"
-#include "server/http/LoopbackServerFixture.h"
+#include "tests/support/LoopbackServerFixture.h"
 
 using loopbacktest::LoopbackServerTest;
 using testsupport::CountOccurrences;

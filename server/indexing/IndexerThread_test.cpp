@@ -13,7 +13,7 @@
 
 #include "server/indexing/TextExtractor.h"
 #include "server/stores/Dictionary.h"
-#include "server/stores/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
