@@ -1,6 +1,6 @@
-// Shortcuts as freedesktop desktop entries (".desktop" files): the
-// counterpart of a shell link. Exec runs the target, Path is the working
-// folder.
+// Shortcuts as freedesktop desktop entries (".desktop" files), which the
+// menus and the autostart folder show and run. Exec runs the target, Path
+// is the working folder.
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@ std::optional<std::string> SystemMessageText(int code);
 std::string SystemErrorPhrase(int code);
 
 // The Windows Sockets code (100xx) for an errno value of a socket call;
-// codes without a counterpart are returned unchanged.
+// an errno value with no socket code of its own is returned unchanged.
 int WinsockErrorFromErrno(int error);
 
 constexpr int WSAEWOULDBLOCK = 10035;

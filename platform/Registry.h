@@ -12,8 +12,8 @@
 // never leaves a half-written registry.
 //
 // Results are errno values: 0 on success, ENOENT for a missing key or
-// value, ERANGE when a value does not fit the caller's buffer (the
-// counterpart of "more data"), ENOTEMPTY for a key that still has subkeys,
+// value, ERANGE when a value does not fit the caller's buffer (the caller
+// may ask again with a larger one), ENOTEMPTY for a key that still has subkeys,
 // EINVAL for a name the file cannot hold (an empty path component, a line
 // break) or a registry file that cannot be parsed, or the error of the
 // failed file operation.

@@ -5,7 +5,7 @@
 #include <utime.h>
 
 #include "setup/FileCopyException.h"
-#include "setup/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // The application framework's message boxes (captioned with the program's
 // name), as opposed to showMessage's "Message" box. On the terminal both
-// look alike: the caption and icon have no counterpart.
+// look alike: a terminal shows neither a caption nor an icon.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "setup/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::ScopedEnv;

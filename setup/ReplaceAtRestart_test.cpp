@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using testsupport::ScopedEnv;

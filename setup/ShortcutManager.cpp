@@ -22,8 +22,8 @@ namespace {
 constexpr char kShortcutName[] = "Docuvelle";
 constexpr char kShortcutExtension[] = ".desktop";
 
-// "." and ".." (and, as the listing always had it, any name starting
-// with "..") do not make a folder non-empty.
+// "." and ".." do not make a folder non-empty, nor does any other name
+// that starts with "..": the check looks at the first two characters only.
 bool IsDotFolderName(const char* name) { return name[0] == '.' && (name[1] == '\0' || name[1] == '.'); }
 
 bool IsEmptyFolder(const std::string& folder) {
@@ -53,8 +53,9 @@ bool ShortcutManager::prepareGroupFolder(const std::string& group) {
 }
 
 bool ShortcutManager::createFolder(const std::string& path) {
-  // Unlike the Start Menu, the menu folders need not exist yet on a fresh
-  // system, so the missing parents are made too. The result is not
+  // The menu folders need not exist yet on a fresh system (the user's
+  // applications folder comes with the first entry), so the missing parents
+  // are made too. The result is not
   // examined: saving the shortcut reports any failure.
   std::error_code ignored;
   std::filesystem::create_directories(path, ignored);

@@ -18,7 +18,8 @@ class ShortcutManager {
   // The shortcut to main folder + "/Docuvelle", working in the main folder.
   bool addShortcut(const std::string& group, const std::string& mainFolder);
   // Deletes the group's shortcut to the trash and the group folder when it
-  // is then empty. The owner window has no counterpart on a terminal.
+  // is then empty. ownerWindow is not used: on a terminal no dialog needs
+  // an owner.
   bool removeShortcut(void* ownerWindow, const std::string& group);
 
   // The Startup group: a root installation starts the server with the

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "setup/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;

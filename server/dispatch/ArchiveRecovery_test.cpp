@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "server/dispatch/DispatcherSandbox.h"
 #include "server/dispatch/ZanduDispatcher.h"
 #include "server/stores/Dictionary.h"
 #include "tests/support/ArchiveCheck.h"
+#include "tests/support/DispatcherSandbox.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "server/dispatch/FakeHttpRequest.h"
 #include "server/dispatch/HttpRequestHandler.h"
+#include "tests/support/FakeHttpRequest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -42,7 +42,7 @@ void HttpRequestIndexerHandler::SetDispatcher(ZanduDispatcher* dispatcher) {
   nextDocumentId_ = GetFileId();
   indexer_.Setup(dispatcher->GetDictionary(), dispatcher->DataFolder());
   // Without an interpreter folder there is nothing to extract text with:
-  // such documents get only their marked parts, as they always did.
+  // such documents are indexed by their marked parts only.
   if (!Settings().GSPath.empty()) {
     DocumentInfoFile* titles = &dispatcher->GetDocumentInfoFile();
     extractor_ = std::make_unique<ChildTextExtraction>(

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "server/dispatch/DispatcherSandbox.h"
-#include "server/dispatch/FakeHttpRequest.h"
 #include "server/dispatch/ZanduDispatcher.h"
 #include "tests/support/ArchiveCheck.h"
+#include "tests/support/DispatcherSandbox.h"
+#include "tests/support/FakeHttpRequest.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(IntakeTest, FailedReplyStillLeavesTheDocumentStoredAndQueued) {
   int id = 12;
   for (const Case& c : cases) {
     FakeHttpRequest request = Submission("t", kDocument);
-    request.replyHeaderSucceeds = c.headerSucceeds;
+    request.headerSucceeds = c.headerSucceeds;
     request.dataSucceeds = false;
     Submit(request);
     EXPECT_TRUE(fs::exists(sandbox_.Data() / (std::to_string(id) + ".ps"))) << c.log;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "server/dispatch/DispatcherSandbox.h"
-#include "server/dispatch/FakeHttpRequest.h"
+#include "tests/support/DispatcherSandbox.h"
+#include "tests/support/FakeHttpRequest.h"
 
 namespace {
 

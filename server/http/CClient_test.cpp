@@ -7,8 +7,8 @@
 #include <map>
 
 #include "server/http/CannedPage.h"
-#include "server/http/LoopbackServerFixture.h"
 #include "server/http/RequestRouter.h"
+#include "tests/support/LoopbackServerFixture.h"
 
 using loopbacktest::LoopbackServerTest;
 using testsupport::CountOccurrences;

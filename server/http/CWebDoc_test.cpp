@@ -4,7 +4,7 @@
 
 #include "server/http/CannedPage.h"
 #include "server/http/HttpTime.h"
-#include "server/http/LoopbackServerFixture.h"
+#include "tests/support/LoopbackServerFixture.h"
 
 using loopbacktest::LoopbackServerTest;
 using testsupport::CountOccurrences;

@@ -27,7 +27,7 @@ constexpr CannedEntry kCannedPages[] = {
     {503,
      "<HEAD><TITLE>503 Server Capacity Reached</TITLE></HEAD>\n<BODY><H1>503 Server Capacity Reached</H1>\n"
      "Server capacity reached. Try again in a few seconds..<BR>\n</BODY>\r\n"},
-    // The page resource of 900 was never written: its page is empty.
+    // Code 900 is a known code whose page is empty.
     {900, ""},
 };
 

@@ -13,7 +13,7 @@
 
 #include "server/indexing/TextExtractor.h"
 #include "server/stores/Dictionary.h"
-#include "server/stores/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -235,7 +235,7 @@ TEST_F(IndexerThreadTest, AStoreFailureMidBatchKeepsTheBatchForTheNextStart) {
   EXPECT_TRUE(EntryFiles().empty());
 }
 
-// A document that cannot be read is dropped as before: retrying cannot help.
+// A document that cannot be read is dropped: retrying cannot help.
 TEST_F(IndexerThreadTest, AMissingDocumentIsDroppedWithItsEntryFile) {
   IndexerThread indexer;
   indexer.Setup(dictionary_.get(), data_.string());

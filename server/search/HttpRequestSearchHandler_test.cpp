@@ -6,8 +6,8 @@
 #include <map>
 
 #include "server/search/InProcessConversions.h"
-#include "server/search/RecordingRequest.h"
 #include "server/shell/ServerSettings.h"
+#include "tests/support/FakeHttpRequest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -80,7 +80,7 @@ constexpr const char* kForm = "<form name=\"searcher\"><input name=\"searchStr\"
 
 TEST_F(SearchHandlerTest, StartGetsTheFormWithTheMarkersRemoved) {
   auto handler = MakeHandler(kForm);
-  RecordingRequest request;
+  FakeHttpRequest request;
   request.Param("start", "1");
   handler->HandleRequest(request);
   EXPECT_EQ(request.headers, std::vector<std::string>{"200 .html"});
@@ -104,7 +104,7 @@ TEST_F(SearchHandlerTest, FormPagesForMissingEmptyOrMarkerlessTemplates) {
     fs::remove(web_.Path() / "searchForm.htm");
     fs::remove(logFolder_.Path() / "Docuvelle Log.txt");
     auto handler = MakeHandler(c.form);
-    RecordingRequest request;
+    FakeHttpRequest request;
     request.Param("start", "");
     handler->HandleRequest(request);
     EXPECT_EQ(request.Page(), c.page);
@@ -116,7 +116,7 @@ TEST_F(SearchHandlerTest, SearchTextMakesItASearchEvenWithStart) {
   auto handler = MakeHandler(kForm);
   sources_->words = {{"cat", {7, 3}}, {"dog", {3}}};
   sources_->titles = {{3, "three"}, {7, "seven"}};
-  RecordingRequest request;
+  FakeHttpRequest request;
   request.Param("start", "1").Param("searchStr", "Cat  dog cat");
   handler->HandleRequest(request);
   EXPECT_EQ(sources_->lookedUp, (std::vector<std::string>{"cat", "dog", "cat"}));
@@ -130,7 +130,7 @@ TEST_F(SearchHandlerTest, SearchTextMakesItASearchEvenWithStart) {
 
 TEST_F(SearchHandlerTest, EmptySearchTextFindsNothing) {
   auto handler = MakeHandler(kForm);
-  RecordingRequest request;
+  FakeHttpRequest request;
   request.Param("searchStr", "");
   handler->HandleRequest(request);
   EXPECT_TRUE(sources_->lookedUp.empty());
@@ -143,7 +143,7 @@ TEST_F(SearchHandlerTest, DocumentIdSearchLooksForTheFile) {
   sources_->titles = {{12, "twelve"}};
   WriteFile(DataFile("12.ps"), kDocument);
   for (const auto& [text, found] : std::vector<std::pair<std::string, bool>>{{"12", true}, {"13", false}, {"x12", false}}) {
-    RecordingRequest request;
+    FakeHttpRequest request;
     request.Param("searchStr", text).Param("searchType", "Document ID");
     handler->HandleRequest(request);
     EXPECT_EQ(request.Page().find("found 1 document(s) matching:</B> Document ID = \"12\"") != std::string::npos, found)
@@ -155,7 +155,7 @@ TEST_F(SearchHandlerTest, DocumentIdSearchLooksForTheFile) {
 
 TEST_F(SearchHandlerTest, HeaderFailuresStopTheSearch) {
   auto handler = MakeHandler(kForm);
-  RecordingRequest noHeader;
+  FakeHttpRequest noHeader;
   noHeader.headerSucceeds = false;
   noHeader.Param("searchStr", "cat");
   handler->HandleRequest(noHeader);
@@ -163,14 +163,14 @@ TEST_F(SearchHandlerTest, HeaderFailuresStopTheSearch) {
   EXPECT_TRUE(sources_->lookedUp.empty());
   EXPECT_NE(Log().find(",0, HttpRequestSearchHandler::doSearch() -SendReplyHeader failed.\n"), std::string::npos);
 
-  RecordingRequest noHeaderEnd;
+  FakeHttpRequest noHeaderEnd;
   noHeaderEnd.failingDataCall = 1;
   noHeaderEnd.Param("start", "1");
   handler->HandleRequest(noHeaderEnd);
   EXPECT_EQ(noHeaderEnd.data.size(), 1u);
   EXPECT_NE(Log().find(",0, HttpRequestSearchHandler::doSearch() -SendData 1 failed.\n"), std::string::npos);
 
-  RecordingRequest noPage;
+  FakeHttpRequest noPage;
   noPage.failingDataCall = 2;
   noPage.Param("start", "1");
   handler->HandleRequest(noPage);
@@ -193,7 +193,7 @@ TEST_F(SearchHandlerTest, ViewsSendTheConvertedFileAndRemoveIt) {
                                          {"/searcher_12.PS", "12.tif", std::string("II*\0", 4)},
                                          {"/searcher_12.ps", "12.ps", "%!PS"}}) {
     SCOPED_TRACE(c.target);
-    RecordingRequest request(c.target);
+    FakeHttpRequest request(c.target);
     ::testing::internal::CaptureStdout();
     handler->HandleRequest(request);
     ::testing::internal::GetCapturedStdout();
@@ -226,7 +226,7 @@ TEST_F(SearchHandlerTest, BadViewsGetTheCannedBadRequestPage) {
            {"/searcher_1x2.pdfwrite", ",0, Failed request to view document 1x2\n"}}) {
     SCOPED_TRACE(c.target);
     fs::remove(logFolder_.Path() / "Docuvelle Log.txt");
-    RecordingRequest request(c.target);
+    FakeHttpRequest request(c.target);
     handler->HandleRequest(request);
     EXPECT_EQ(request.cannedCodes, std::vector<int>{400});
     EXPECT_TRUE(request.sentFiles.empty());
@@ -240,7 +240,7 @@ TEST_F(SearchHandlerTest, BadViewsGetTheCannedBadRequestPage) {
 TEST_F(SearchHandlerTest, AFailedSendStillRemovesTheConvertedFile) {
   auto handler = MakeHandler(kForm);
   WriteFile(DataFile("12.ps"), kDocument);
-  RecordingRequest request("/searcher_12.pdfwrite");
+  FakeHttpRequest request("/searcher_12.pdfwrite");
   request.fileSucceeds = false;
   ::testing::internal::CaptureStdout();
   handler->HandleRequest(request);
@@ -255,7 +255,7 @@ TEST_F(SearchHandlerTest, AFailedSendStillRemovesTheConvertedFile) {
 TEST_F(SearchHandlerTest, AFailedConversionIsABadRequest) {
   auto handler = MakeHandler(kForm);
   WriteFile(DataFile("12.ps"), "%!PS\nnosuchoperator\n");
-  RecordingRequest request("/searcher_12.tiffg4");
+  FakeHttpRequest request("/searcher_12.tiffg4");
   ::testing::internal::CaptureStdout();
   handler->HandleRequest(request);
   ::testing::internal::GetCapturedStdout();

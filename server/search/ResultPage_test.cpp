@@ -6,7 +6,7 @@
 #include <ctime>
 #include <map>
 
-#include "server/search/HostileSearchTexts.h"
+#include "tests/support/HostileSearchTexts.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "server/search/HostileSearchTexts.h"
 #include "server/search/ResultPage.h"
+#include "tests/support/HostileSearchTexts.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/search/RecordingRequest.h"
+#include "tests/support/FakeHttpRequest.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(SearchQueryTest, NegativeOrUnreadablePageNumberIsZero) {
 }
 
 TEST(SearchQueryTest, AbsentParametersTakeTheirDefaults) {
-  RecordingRequest request;
+  FakeHttpRequest request;
   request.Param("searchStr", "");
   const SearchQuery query = SearchQuery::FromRequest(request);
   EXPECT_EQ(query.searchText, "");
@@ -30,7 +30,7 @@ TEST(SearchQueryTest, AbsentParametersTakeTheirDefaults) {
 }
 
 TEST(SearchQueryTest, ReadsEveryParameter) {
-  RecordingRequest request;
+  FakeHttpRequest request;
   request.Param("searchStr", " Cat  dog ").Param("maxResults", "20").Param("pageNum", "2")
       .Param("searchType", "Document ID").Param("imageType", "tiffg4");
   const SearchQuery query = SearchQuery::FromRequest(request);
@@ -43,7 +43,7 @@ TEST(SearchQueryTest, ReadsEveryParameter) {
 
 TEST(SearchQueryTest, OnlyTheExactIdSearchTypeSelectsIt) {
   for (const char* type : {"document id", "Document Id", "Document ID ", "Keyword", ""}) {
-    RecordingRequest request;
+    FakeHttpRequest request;
     request.Param("searchType", type);
     EXPECT_FALSE(SearchQuery::FromRequest(request).IsDocumentIdSearch()) << type;
   }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "server/http/LoopbackServerFixture.h"
 #include "server/shell/CTrayIcon.h"
+#include "tests/support/LoopbackServerFixture.h"
 
 using loopbacktest::LoopbackServerTest;
 using testsupport::RawConnection;

@@ -52,7 +52,6 @@ CServerApp::~CServerApp() {
 
 bool CServerApp::InitInstance(const std::vector<std::string>& args) {
   if (!InitSockets()) return false;
-  // The framework's three-dimensional dialog controls have no counterpart.
   if (!LoadSettings()) return false;
   bool portFromCommandLine = ParseCommandLine(args);
   if (!CheckSettings(portFromCommandLine)) return false;
@@ -113,10 +112,9 @@ bool CServerApp::CreateDispatcher() {
 }
 
 void CServerApp::PrepareTrayMode() {
-  // The tray stand-in holds the three icons itself, and the document and
-  // main window are created directly below, so of the icon table, the
-  // notification-area check and the document template only this remains:
-  // this target has a (stand-in) notification area, so closing the main
+  // The tray icon holds its three icons itself, and the document and the
+  // main window are made directly below, so preparing for the tray is only
+  // this: the server lives in the notification area, so closing the main
   // window hides it instead of ending the program.
   TheAppState().allowClose = false;
 }

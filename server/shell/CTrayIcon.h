@@ -1,5 +1,5 @@
 // The notification-area icon of the main window. A headless machine has no
-// notification area: the stand-in keeps the icon that would be shown and
+// notification area: this object keeps the icon that would be shown and
 // its tooltip, so that the idle and busy states can be observed; nothing
 // is drawn.
 #pragma once

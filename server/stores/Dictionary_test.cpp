@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/stores/FileSizeLimit.h"
-#include "server/stores/StoresSandbox.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/StoresSandbox.h"
 
 namespace {
 

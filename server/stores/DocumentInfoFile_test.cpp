@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "server/stores/StoresSandbox.h"
+#include "tests/support/StoresSandbox.h"
 
 namespace {
 

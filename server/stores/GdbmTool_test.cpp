@@ -10,7 +10,7 @@
 
 #include "server/stores/Dictionary.h"
 #include "server/stores/DocumentInfoFile.h"
-#include "server/stores/StoresSandbox.h"
+#include "tests/support/StoresSandbox.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "server/stores/StoresSandbox.h"
 #include "tests/support/ArchiveCheck.h"
+#include "tests/support/StoresSandbox.h"
 
 namespace {
 
