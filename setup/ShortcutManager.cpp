@@ -1,7 +1,6 @@
 #include "setup/ShortcutManager.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/AsciiText.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorText.h"
 #include "platform/Shell.h"
@@ -106,7 +106,7 @@ bool ShortcutManager::removeShortcut(void* ownerWindow, const std::string& group
   // The Startup group is the desktop's autostart folder, which other
   // programs share and the desktop owns: it stays even when empty. Only
   // our own menu group goes with its last entry.
-  if (::strcasecmp(group.c_str(), "Startup") != 0) removeFolderIfEmpty(groupFolder);
+  if (!platform::EqualsIgnoringCase(group, "Startup")) removeFolderIfEmpty(groupFolder);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "server/dispatch/HandlerList.h"
 #include "server/http/CannedPage.h"
 #include "server/http/LoopbackServerFixture.h"
+#include "server/shell/WindowMessages.h"
 
 using loopbacktest::LoopbackServerTest;
 using testsupport::CountOccurrences;
@@ -310,8 +311,8 @@ TEST_F(CClientTest, BusyMessageBeforeTheKillSocketMessage) {
   WriteFile(WebFolder() / "a.txt", "a");
   Exchange("GET /a.txt HTTP/1.0\r\n\r\n");
   ASSERT_EQ(window_->messages.size(), 2u);
-  EXPECT_EQ(window_->messages[0].first, platform::WM_USER);
-  EXPECT_EQ(window_->messages[1].first, platform::WM_USER + 1);
+  EXPECT_EQ(window_->messages[0].first, kMsgBusy);
+  EXPECT_EQ(window_->messages[1].first, kMsgKillSocket);
   EXPECT_EQ(window_->messages[0].second, window_->messages[1].second);
   EXPECT_EQ(document_->ClientCount(), 0u);
 }
