@@ -31,19 +31,17 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/RegistryType.h"
 
-enum RegistryType : std::uint32_t {
-  REG_NONE = 0,
-  REG_SZ = 1,
-  REG_EXPAND_SZ = 2,
-  REG_BINARY = 3,
-  REG_DWORD = 4,
-};
+namespace platform {
 
 struct RegistryValue {
   std::uint32_t type = REG_NONE;
   std::vector<unsigned char> data;
+
+  // The value's first four bytes as a little-endian number, whatever its
+  // type; a shorter value counts as padded with zero bytes.
+  std::uint32_t Number() const;
 };
 
 // An open key below HKEY_LOCAL_MACHINE. Keys are named by their path with

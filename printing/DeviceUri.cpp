@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/AsciiText.h"
+
 namespace printing {
 
 namespace {
@@ -26,10 +28,7 @@ std::optional<int> ParsePort(const std::string& text) {
 std::optional<DeviceUri> DeviceUri::Parse(const std::string& uri) {
   const std::string scheme = kScheme;
   if (uri.size() < scheme.size()) return std::nullopt;
-  const bool schemeMatches = std::equal(scheme.begin(), scheme.end(), uri.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-  if (!schemeMatches) return std::nullopt;
+  if (platform::LowerCase(std::string_view(uri).substr(0, scheme.size())) != scheme) return std::nullopt;
 
   std::string authority = uri.substr(scheme.size());
   authority = authority.substr(0, authority.find_first_of("/?#"));

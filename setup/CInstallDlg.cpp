@@ -2,20 +2,13 @@
 
 #include <cctype>
 
+#include "platform/AsciiText.h"
 #include "platform/Terminal.h"
 #include "setup/FrameworkBox.h"
 
 namespace {
 
 constexpr char kCaption[] = "Docuvelle Server Installation";
-
-std::string Trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return {};
-  std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 void RemoveTrailingSeparator(std::string& folder) {
   if (!folder.empty() && folder.back() == '/') folder.pop_back();
@@ -26,7 +19,7 @@ void RemoveTrailingSeparator(std::string& folder) {
 CInstallDlg::CInstallDlg() : dataFolder(std::string(kDefaultMainFolder) + "/data"), mainFolder(kDefaultMainFolder) {}
 
 std::optional<std::uint32_t> CInstallDlg::ParsePort(const std::string& text) {
-  std::string digits = Trimmed(text);
+  std::string digits = platform::Trimmed(text);
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
@@ -44,8 +37,8 @@ CInstallDlg::OkCheck CInstallDlg::OnOK(const std::string& mainText, const std::s
     ShowNotice("Please enter a positive integer.");
     return OkCheck::kBadPort;
   }
-  std::string main = Trimmed(mainText);
-  std::string data = Trimmed(dataText);
+  std::string main = platform::Trimmed(mainText);
+  std::string data = platform::Trimmed(dataText);
   mainFolder = main;
   dataFolder = data;
   port = *number;

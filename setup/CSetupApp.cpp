@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/AsciiText.h"
 #include "platform/Folders.h"
 #include "platform/OsVersion.h"
 #include "setup/InstallSequence.h"
@@ -13,11 +14,7 @@ bool CSetupApp::RemovalRequested(const std::vector<std::string>& arguments) {
   bool removal = false;
   for (const std::string& argument : arguments) {
     if (argument.empty() || (argument[0] != '-' && argument[0] != '/')) continue;
-    std::string flag = argument.substr(1);
-    for (char& c : flag) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (flag == "uninstall") removal = true;
+    if (platform::LowerCase(argument.substr(1)) == "uninstall") removal = true;
   }
   return removal;
 }

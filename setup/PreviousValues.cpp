@@ -1,22 +1,18 @@
 #include "setup/PreviousValues.h"
 
-#include <strings.h>
+#include "platform/AsciiText.h"
 
 namespace {
 
 // Large enough for any value an administrator could have put there.
 constexpr std::size_t kWholeValue = 1 << 20;
 
-bool SameName(const std::string& a, const std::string& b) {
-  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
 }  // namespace
 
 int PreviousValues::Record(platform::RegistryKey& key, const std::string& name, const std::function<int()>& write) {
   Entry* entry = nullptr;
   for (Entry& e : entries_) {
-    if (SameName(e.keyPath, key.Path()) && SameName(e.name, name)) entry = &e;
+    if (platform::EqualsIgnoringCase(e.keyPath, key.Path()) && platform::EqualsIgnoringCase(e.name, name)) entry = &e;
   }
   if (entry == nullptr) {
     Entry fresh{key.Path(), name, false, {}, {}};

@@ -1,8 +1,5 @@
 #include "setup/RegistryText.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "setup/RegistryKeys.h"
 
 std::optional<std::string> QueryText(const platform::RegistryKey& key, const char* name) {
@@ -15,8 +12,5 @@ std::optional<std::string> QueryText(const platform::RegistryKey& key, const cha
 std::optional<std::uint32_t> QueryNumber(const platform::RegistryKey& key, const char* name) {
   platform::RegistryValue value;
   if (key.Query(name, kValueBufferSize, &value) != 0) return std::nullopt;
-  unsigned char bytes[4] = {0, 0, 0, 0};
-  std::memcpy(bytes, value.data.data(), std::min<std::size_t>(value.data.size(), sizeof bytes));
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return value.Number();
 }

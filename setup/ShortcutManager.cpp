@@ -1,13 +1,12 @@
 #include "setup/ShortcutManager.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/DesktopEntry.h"
 #include "platform/ErrorText.h"
 #include "platform/Files.h"
@@ -101,7 +100,7 @@ bool ShortcutManager::removeShortcut(void* ownerWindow, const std::string& group
   // The Startup group is the desktop's autostart folder, which other
   // programs share and the desktop owns: it stays even when empty. Only
   // our own menu group goes with its last entry.
-  if (::strcasecmp(group.c_str(), "Startup") != 0) removeFolderIfEmpty(groupFolder);
+  if (!platform::EqualsIgnoringCase(group, "Startup")) removeFolderIfEmpty(groupFolder);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Folders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -34,5 +37,22 @@ std::optional<std::string> SystemdUnitFolder() { return FolderFromEnv("DOCUVELLE
 std::optional<std::string> LogrotateFolder() { return FolderFromEnv("DOCUVELLE_LOGROTATE_DIR", "/etc/logrotate.d"); }
 
 std::optional<std::string> ServiceLogFolder() { return FolderFromEnv("DOCUVELLE_LOG_DIR", "/var/log/docuvelle"); }
+
+std::optional<std::string> HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home);
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return std::string(user->pw_dir);
+  errno = ENOENT;
+  return std::nullopt;
+}
+
+std::optional<std::string> XdgFolder(const char* variable, const char* homeDefault) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return std::string(value);
+  std::optional<std::string> home = HomeFolder();
+  if (!home) return std::nullopt;
+  return *home + "/" + homeDefault;
+}
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/ErrorText.h"
+#include "platform/LittleEndian.h"
 #include "platform/RegistryFile.h"
 #include "platform/RegistryHive.h"
 
@@ -100,9 +102,15 @@ int RegistryKey::Set(const std::string& name, std::uint32_t type, const void* da
   });
 }
 
+std::uint32_t RegistryValue::Number() const {
+  unsigned char first[4] = {0, 0, 0, 0};
+  std::copy_n(data.begin(), std::min(data.size(), sizeof first), first);
+  return GetLittleEndianU32(first);
+}
+
 int RegistryKey::SetDword(const std::string& name, std::uint32_t value) {
-  unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  unsigned char bytes[4];
+  PutLittleEndianU32(value, bytes);
   return Set(name, REG_DWORD, bytes, sizeof bytes);
 }
 

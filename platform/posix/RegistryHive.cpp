@@ -3,30 +3,22 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/AsciiText.h"
+#include "platform/LittleEndian.h"
+#include "platform/RegistryType.h"
+
 namespace platform {
 
 namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
 constexpr const char* kRootName = "HKEY_LOCAL_MACHINE";
-constexpr std::uint32_t kTypeString = 1;
-constexpr std::uint32_t kTypeBinary = 3;
-constexpr std::uint32_t kTypeDword = 4;
 constexpr const char* kHeaderMissing = "the first line must be \"Windows Registry Editor Version 5.00\"";
 constexpr const char* kBadHexBytes = "bytes must be pairs of hexadecimal digits separated by commas";
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  }
-  return true;
-}
 
 bool StartsWithNoCase(const std::string& text, std::size_t pos, const std::string& prefix) {
-  return text.size() - pos >= prefix.size() && EqualNoCase(text.substr(pos, prefix.size()), prefix);
+  return text.size() - pos >= prefix.size() && EqualsIgnoringCase(text.substr(pos, prefix.size()), prefix);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -43,7 +35,7 @@ std::size_t SkipBlanks(const std::string& text, std::size_t pos) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = FoldCase(c);
+  c = AsciiLower(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -140,15 +132,14 @@ std::string TextOf(const RegistryHive::Value& value) {
 // or not: every reader ends a text at its NUL or at the end of its data, so
 // readability wins over keeping that difference.
 bool FitsQuotedForm(const RegistryHive::Value& value) {
-  return value.type == kTypeString && IsPrintableText(TextOf(value));
+  return value.type == REG_SZ && IsPrintableText(TextOf(value));
 }
 
 std::string FormatData(const RegistryHive::Value& value) {
   if (FitsQuotedForm(value)) return Quote(TextOf(value));
   char text[32];
-  if (value.type == kTypeDword && value.data.size() == 4) {
-    std::uint32_t number = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
-                           (static_cast<std::uint32_t>(value.data[3]) << 24);
+  if (value.type == REG_DWORD && value.data.size() == 4) {
+    const std::uint32_t number = GetLittleEndianU32(value.data.data());
     std::snprintf(text, sizeof text, "dword:%08x", number);
     return text;
   }
@@ -264,7 +255,7 @@ const char* RegistryHive::ParseLine(const std::string& line, Key** current) {
     if (line.back() != ']') return "a key line must end in \"]\"";
     std::string inner = line.substr(1, line.size() - 2);
     std::string root = kRootName;
-    if (EqualNoCase(inner, root)) {
+    if (EqualsIgnoringCase(inner, root)) {
       *current = nullptr;  // the root itself holds no values here
       return nullptr;
     }
@@ -300,7 +291,7 @@ const char* RegistryHive::ParseValueLine(const std::string& line, Key& key) {
     std::string text;
     if (!ParseQuoted(line, pos, text)) return "the text has no closing quote (write \\\" for a quote in it)";
     if (SkipBlanks(line, pos) != line.size()) return "something follows the text's closing quote";
-    type = kTypeString;
+    type = REG_SZ;
     data.assign(text.begin(), text.end());
     data.push_back(0);
   } else if (StartsWithNoCase(line, pos, "dword:")) {
@@ -309,10 +300,10 @@ const char* RegistryHive::ParseValueLine(const std::string& line, Key& key) {
     if (!ParseHexNumber(line, pos, 8, number) || SkipBlanks(line, pos) != line.size()) {
       return "dword: must be followed by 1 to 8 hexadecimal digits";
     }
-    type = kTypeDword;
+    type = REG_DWORD;
     for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<unsigned char>(number >> shift));
   } else if (StartsWithNoCase(line, pos, "hex:")) {
-    type = kTypeBinary;
+    type = REG_BINARY;
     if (!ParseHexBytes(line, pos + 4, data)) return kBadHexBytes;
   } else if (StartsWithNoCase(line, pos, "hex(")) {
     pos += 4;
@@ -340,7 +331,7 @@ std::string RegistryHive::Serialize() const {
 
 RegistryHive::Key* RegistryHive::FindKey(const std::string& path) {
   for (Key& key : keys_) {
-    if (EqualNoCase(key.path, path)) return &key;
+    if (EqualsIgnoringCase(key.path, path)) return &key;
   }
   return nullptr;
 }
@@ -378,7 +369,7 @@ bool RegistryHive::HasSubkeys(const std::string& path) const {
 
 void RegistryHive::RemoveKey(const std::string& path) {
   for (auto it = keys_.begin(); it != keys_.end(); ++it) {
-    if (EqualNoCase(it->path, path)) {
+    if (EqualsIgnoringCase(it->path, path)) {
       keys_.erase(it);
       return;
     }
@@ -387,7 +378,7 @@ void RegistryHive::RemoveKey(const std::string& path) {
 
 RegistryHive::Value* RegistryHive::FindValue(Key& key, const std::string& name) {
   for (Value& value : key.values) {
-    if (EqualNoCase(value.name, name)) return &value;
+    if (EqualsIgnoringCase(value.name, name)) return &value;
   }
   return nullptr;
 }
@@ -409,7 +400,7 @@ void RegistryHive::SetValue(Key& key, const std::string& name, std::uint32_t typ
 
 bool RegistryHive::RemoveValue(Key& key, const std::string& name) {
   for (auto it = key.values.begin(); it != key.values.end(); ++it) {
-    if (EqualNoCase(it->name, name)) {
+    if (EqualsIgnoringCase(it->name, name)) {
       key.values.erase(it);
       return true;
     }

@@ -1,8 +1,6 @@
 #include "platform/Shell.h"
 
-#include <pwd.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,32 +8,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "platform/Files.h"
+#include "platform/Folders.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-std::optional<std::string> HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home);
-  const passwd* user = ::getpwuid(::geteuid());
-  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return std::string(user->pw_dir);
-  errno = ENOENT;
-  return std::nullopt;
-}
-
-// An XDG base folder: the variable when it holds an absolute path (the
-// base directory rules ignore relative ones), else the home's default.
-std::optional<std::string> XdgFolder(const char* variable, const char* homeDefault) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return std::string(value);
-  std::optional<std::string> home = HomeFolder();
-  if (!home) return std::nullopt;
-  return *home + "/" + homeDefault;
-}
 
 std::optional<std::string> DesktopRoot() {
   const char* root = std::getenv("DOCUVELLE_DESKTOP_ROOT");
@@ -82,7 +63,7 @@ std::optional<std::string> AutostartFolder() {
 }
 
 std::optional<std::string> StartMenuGroupFolder(const std::string& group) {
-  if (::strcasecmp(group.c_str(), "Startup") == 0) return AutostartFolder();
+  if (EqualsIgnoringCase(group, "Startup")) return AutostartFolder();
   std::optional<std::string> programs = ProgramsFolder();
   if (!programs) return std::nullopt;
   return *programs + "/" + group;

@@ -1,7 +1,6 @@
 #include "platform/Trash.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,30 +11,14 @@
 #include <filesystem>
 
 #include "platform/Files.h"
+#include "platform/Folders.h"
+#include "platform/PercentEncoding.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Path= holds the original location as a URL path: everything but the
-// unreserved characters and "/" is percent-encoded.
-std::string EncodedPath(const std::string& path) {
-  std::string encoded;
-  for (unsigned char c : path) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                 c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      encoded += static_cast<char>(c);
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      encoded += escape;
-    }
-  }
-  return encoded;
-}
 
 std::string DeletionDate() {
   std::time_t now = std::time(nullptr);
@@ -54,7 +37,7 @@ std::string CandidateName(const fs::path& original, int attempt) {
 // Reserves a name in the trash by creating its info file exclusively, as
 // the trash rules ask, so two deletions never pick the same name.
 int ReserveName(const std::string& trash, const fs::path& original, std::string* name) {
-  std::string record = "[Trash Info]\nPath=" + EncodedPath(original.string()) + "\nDeletionDate=" + DeletionDate() + "\n";
+  std::string record = "[Trash Info]\nPath=" + PercentEncodedPath(original.string()) + "\nDeletionDate=" + DeletionDate() + "\n";
   for (int attempt = 0; attempt < 10000; ++attempt) {
     std::string candidate = CandidateName(original, attempt);
     if (NameExists(trash + "/files/" + candidate)) continue;
@@ -93,15 +76,8 @@ int MoveAcross(const std::string& from, const std::string& to) {
 }  // namespace
 
 std::string TrashFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::string(data) + "/Trash";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/Trash";
-  const passwd* user = ::getpwuid(::geteuid());
-  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
-    return std::string(user->pw_dir) + "/.local/share/Trash";
-  }
-  return {};
+  const std::optional<std::string> data = XdgFolder("XDG_DATA_HOME", ".local/share");
+  return data ? *data + "/Trash" : std::string();
 }
 
 int MoveToTrash(const std::string& path) {

@@ -22,13 +22,14 @@
 #include "server/http/CannedPage.h"
 #include "server/http/ContentTypeTable.h"
 #include "server/http/DirectoryListing.h"
-#include "server/http/HttpMethod.h"
 #include "server/http/HtmlEscape.h"
+#include "server/http/HttpMethod.h"
 #include "server/http/HttpTime.h"
 #include "server/http/RequestRouter.h"
 #include "server/http/UrlPath.h"
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
+#include "server/shell/WindowMessages.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void CClient::OnReceive(const char* data, std::size_t count) {
     AnswerRefused(503);
     return;
   }
-  platform::MessageLoop::Instance().PostToMainWindow(platform::WM_USER, AsMessageParameter(this));
+  platform::MessageLoop::Instance().PostToMainWindow(kMsgBusy, AsMessageParameter(this));
   ProcessRequest();
   if (deferred_) return;  // the continuation finishes the reply
   FinishReply();
@@ -228,7 +229,7 @@ void CClient::FinishReply() {
 }
 
 void CClient::PostKill() {
-  platform::MessageLoop::Instance().PostToMainWindow(platform::WM_USER + 1, AsMessageParameter(this));
+  platform::MessageLoop::Instance().PostToMainWindow(kMsgKillSocket, AsMessageParameter(this));
 }
 
 void CClient::WriteReply() {

@@ -8,6 +8,7 @@
 
 #include "server/http/CannedPage.h"
 #include "server/http/RequestRouter.h"
+#include "server/shell/WindowMessages.h"
 #include "tests/support/LoopbackServerFixture.h"
 
 using loopbacktest::LoopbackServerTest;
@@ -309,8 +310,8 @@ TEST_F(CClientTest, BusyMessageBeforeTheKillSocketMessage) {
   WriteFile(WebFolder() / "a.txt", "a");
   Exchange("GET /a.txt HTTP/1.0\r\n\r\n");
   ASSERT_EQ(window_->messages.size(), 2u);
-  EXPECT_EQ(window_->messages[0].first, platform::WM_USER);
-  EXPECT_EQ(window_->messages[1].first, platform::WM_USER + 1);
+  EXPECT_EQ(window_->messages[0].first, kMsgBusy);
+  EXPECT_EQ(window_->messages[1].first, kMsgKillSocket);
   EXPECT_EQ(window_->messages[0].second, window_->messages[1].second);
   EXPECT_EQ(document_->ClientCount(), 0u);
 }

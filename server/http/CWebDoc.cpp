@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/ErrorText.h"
 #include "platform/MessageBox.h"
 #include "server/http/CClient.h"
 #include "server/http/CListen.h"
@@ -27,7 +28,6 @@ constexpr int kListenBacklog = asio::socket_base::max_listen_connections;
 constexpr std::time_t kSlowRequestGrace = 3;
 // How long accepting rests when the process has run out of descriptors.
 constexpr std::chrono::milliseconds kAcceptPause(100);
-constexpr int kAddressInUse = 10048;
 // A receive notification reads at most this much; the rest keeps the
 // socket readable for the next turn.
 constexpr std::size_t kReadPiece = 1 << 20;
@@ -64,7 +64,7 @@ bool CWebDoc::StartListener() {
   const int createError = listener_->Create(port);
   if (createError != 0) {
     listener_.reset();
-    if (createError == kAddressInUse) {
+    if (createError == platform::WSAEADDRINUSE) {
       LogMessage(2, "%s", kPortInUseMessage);
       platform::ServerMessageBox(kPortInUseMessage);
     } else {

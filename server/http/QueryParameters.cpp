@@ -1,17 +1,7 @@
 #include "server/http/QueryParameters.h"
 
-#include <cctype>
-
+#include "platform/AsciiText.h"
 #include "server/http/UrlDecode.h"
-
-namespace {
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 void QueryParameters::Parse(std::string_view target, std::size_t maxParameters) {
   handlerName_.clear();
@@ -35,12 +25,12 @@ void QueryParameters::Parse(std::string_view target, std::size_t maxParameters) 
 
 void QueryParameters::AddPair(std::string_view pair) {
   const std::size_t equals = pair.find('=');
-  names_.push_back(LowerCase(UrlDecode(pair.substr(0, equals))));
+  names_.push_back(platform::LowerCase(UrlDecode(pair.substr(0, equals))));
   values_.push_back(equals == std::string_view::npos ? std::string() : UrlDecode(pair.substr(equals + 1)));
 }
 
 const std::string* QueryParameters::Find(std::string_view name) const {
-  const std::string wanted = LowerCase(std::string(name));
+  const std::string wanted = platform::LowerCase(std::string(name));
   for (std::size_t i = 0; i < names_.size(); ++i) {
     if (names_[i] == wanted) return &values_[i];
   }

@@ -1,5 +1,7 @@
 #include "server/http/UrlPath.h"
 
+#include "platform/PercentEncoding.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -7,11 +9,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
 }
 
 }  // namespace
@@ -43,19 +40,4 @@ std::string_view QueryPart(std::string_view target) {
   return question == std::string_view::npos ? std::string_view() : target.substr(question);
 }
 
-std::string EncodedPath(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(path.size());
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsUnreserved(byte) || c == '/') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    }
-  }
-  return encoded;
-}
+std::string EncodedPath(std::string_view path) { return platform::PercentEncodedPath(path); }

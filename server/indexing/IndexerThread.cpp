@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AsciiText.h"
 #include "server/indexing/DocumentFiles.h"
 #include "server/indexing/EntryFile.h"
 #include "server/indexing/MarkedText.h"
@@ -222,7 +223,7 @@ void IndexerThread::CollectUnmarked(const QueueEntry& entry, WordBatch& words) {
 }
 
 void IndexerThread::AddLowerCased(std::string text, std::int32_t documentId, WordBatch& words) {
-  MarkedText::LowerCase(text);
+  text = platform::LowerCase(text);
   // Read as a terminated text, as every part is.
   words.AddText(text.c_str(), documentId);
 }

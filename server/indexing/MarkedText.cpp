@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/AsciiText.h"
 #include "server/shell/CInteger.h"
 
 namespace {
@@ -23,18 +24,10 @@ std::optional<std::string_view> MarkedLine(std::string_view text, std::string_vi
 
 }  // namespace
 
-void MarkedText::LowerCase(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
-
 std::optional<std::string> MarkedText::Title(std::string_view text) {
   std::optional<std::string_view> line = MarkedLine(text, kTitleMarker);
   if (!line) return std::nullopt;
-  std::string title(*line);
-  LowerCase(title);
-  return title;
+  return platform::LowerCase(*line);
 }
 
 std::optional<int> MarkedText::KeywordsSize(std::string_view text) {
@@ -48,8 +41,7 @@ std::optional<std::string> MarkedText::KeywordsContent(std::string_view text, in
   if (marker == std::string_view::npos) return std::nullopt;
   std::size_t start = marker + kKeywordsContentMarker.size() + kKeywordsGap;
   if (size < 1 || start >= text.size()) return std::string();
-  std::string keywords(text.substr(start, static_cast<std::size_t>(size)));
-  LowerCase(keywords);
+  std::string keywords = platform::LowerCase(text.substr(start, static_cast<std::size_t>(size)));
   std::replace_if(keywords.begin(), keywords.end(), [](char c) { return c == '\r' || c == '\n' || c == '%'; }, ' ');
   return keywords;
 }
@@ -63,8 +55,7 @@ std::vector<std::string> MarkedText::TextRuns(std::string_view text) {
     std::size_t start = marker + kTextLineMarker.size();
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) break;
-    runs.emplace_back(text.substr(start, end - start));
-    LowerCase(runs.back());
+    runs.push_back(platform::LowerCase(text.substr(start, end - start)));
     at = end + 1;
   }
   return runs;

@@ -35,5 +35,4 @@ class MarkedText {
   // excluded). A last run without a LF after it does not count.
   static std::vector<std::string> TextRuns(std::string_view text);
 
-  static void LowerCase(std::string& text);
 };

@@ -90,10 +90,4 @@ TEST(MarkedTextTest, TextRunsEndAtTheNextLineFeed) {
   for (const Case& c : cases) EXPECT_EQ(MarkedText::TextRuns(c.text), c.runs) << c.text;
 }
 
-TEST(MarkedTextTest, LowerCaseChangesAsciiCapitalsOnly) {
-  std::string text = "AZaz09[@]\xC3\x84\xD6";
-  MarkedText::LowerCase(text);
-  EXPECT_EQ(text, "azaz09[@]\xC3\x84\xD6");
-}
-
 }  // namespace

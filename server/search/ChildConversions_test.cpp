@@ -1,7 +1,6 @@
 #include "server/search/ChildConversions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
@@ -20,12 +19,7 @@ class ChildConversionsTest : public ::testing::Test {
   void SetUp() override { saved_ = Settings(); }
   void TearDown() override { Settings() = saved_; }
 
-  std::string Program(const std::string& body) {
-    const fs::path script = dir_.Path() / "child.sh";
-    testsupport::WriteFile(script, "#!/bin/sh\nout=\"$5\"\n" + body + "\n");
-    fs::permissions(script, fs::perms::owner_all);
-    return script.string();
-  }
+  std::string Program(const std::string& body) { return testsupport::WriteStandInChild(dir_.Path(), body); }
 
   struct Result {
     bool converted = false;
@@ -50,7 +44,8 @@ class ChildConversionsTest : public ::testing::Test {
     return result;
   }
 
-  testsupport::TempDir dir_;
+  // The conversions log their failures: the log lands in this folder.
+  testsupport::TempCurrentDir dir_;
   ServerSettings saved_;
 };
 

@@ -21,12 +21,7 @@ class ChildTextExtractionTest : public ::testing::Test {
   }
   void TearDown() override { Settings() = saved_; }
 
-  std::string Program(const std::string& body) {
-    const fs::path script = dir_.Path() / "child.sh";
-    testsupport::WriteFile(script, "#!/bin/sh\nout=\"$5\"\n" + body + "\n");
-    fs::permissions(script, fs::perms::owner_all);
-    return script.string();
-  }
+  std::string Program(const std::string& body) { return testsupport::WriteStandInChild(dir_.Path(), body); }
 
   testsupport::TempCurrentDir dir_;
   ServerSettings saved_;

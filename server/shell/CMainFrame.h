@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/MessageLoop.h"
+#include "server/shell/WindowMessages.h"
 
 class CClient;
 class CWebDoc;
@@ -15,11 +16,6 @@ class CTrayIcon;
 
 class CMainFrame : public platform::Window {
  public:
-  // Window messages of the program.
-  static constexpr unsigned kMsgBusy = platform::WM_USER;            // a client starts a request
-  static constexpr unsigned kMsgKillSocket = platform::WM_USER + 1;  // lParam: the client
-  static constexpr unsigned kMsgTrayNotify = platform::WM_USER + 2;  // lParam: the mouse message
-  static constexpr unsigned kMsgReopenAccessLog = platform::WM_USER + 3;
   static constexpr unsigned kSweepTimer = 1;
 
   // Mouse messages of the tray callback.

@@ -42,7 +42,7 @@ TEST_F(CMainFrameTest, CreationShowsTheIdleIconAndStartsTheSweepTimer) {
   EXPECT_TRUE(frame_->Tray()->Shown());
   EXPECT_EQ(Icon(), CTrayIcon::kIdleIcon);
   EXPECT_EQ(frame_->Tray()->Tooltip(), "Docuvelle");
-  EXPECT_EQ(frame_->Tray()->CallbackMessage(), CMainFrame::kMsgTrayNotify);
+  EXPECT_EQ(frame_->Tray()->CallbackMessage(), kMsgTrayNotify);
   EXPECT_TRUE(frame_->TimerRunning());
   EXPECT_EQ(frame_->TimerPeriod(), 60);
 }
@@ -50,7 +50,7 @@ TEST_F(CMainFrameTest, CreationShowsTheIdleIconAndStartsTheSweepTimer) {
 TEST_F(CMainFrameTest, BusyWithClientsUntilTheSweepFindsTheListEmpty) {
   auto held = HoldConnections(2);
   ASSERT_EQ(document_->ClientCount(), 2u);
-  frame_->WindowProc(CMainFrame::kMsgBusy, 0);
+  frame_->WindowProc(kMsgBusy, 0);
   EXPECT_EQ(Icon(), CTrayIcon::kBusyIcon);
   frame_->OnTimer(CMainFrame::kSweepTimer);
   EXPECT_EQ(Icon(), CTrayIcon::kBusyIcon);
@@ -82,7 +82,7 @@ TEST_F(CMainFrameTest, KillSocketMessageLeavesAConnectionStillWaitingForItsReque
   auto held = HoldConnections(1);
   ASSERT_EQ(document_->ClientCount(), 1u);
   CClient* waiting = document_->Clients().front().get();
-  frame_->WindowProc(CMainFrame::kMsgKillSocket, reinterpret_cast<std::intptr_t>(waiting));
+  frame_->WindowProc(kMsgKillSocket, reinterpret_cast<std::intptr_t>(waiting));
   EXPECT_EQ(document_->ClientCount(), 1u);
   EXPECT_TRUE(HasStatusLine("   MainFrame::OnMsgKillSocket() ->>> Uh oh! - Might have a sync problem."));
   EXPECT_TRUE(HasStatusLine(">> Couldn't find delete-pending socket in client list."));
@@ -118,11 +118,11 @@ TEST_F(CMainFrameTest, CloseWithoutAllowCloseHidesUntilADoubleClick) {
   EXPECT_TRUE(frame_->Tray()->Shown());
   EXPECT_TRUE(document_->AccessLogOpen());
 
-  frame_->WindowProc(CMainFrame::kMsgTrayNotify, 0x201);  // a single click does nothing
+  frame_->WindowProc(kMsgTrayNotify, 0x201);  // a single click does nothing
   EXPECT_TRUE(frame_->Hidden());
-  frame_->WindowProc(CMainFrame::kMsgTrayNotify, CMainFrame::kRightButtonDown);
+  frame_->WindowProc(kMsgTrayNotify, CMainFrame::kRightButtonDown);
   EXPECT_TRUE(frame_->Hidden());
-  frame_->WindowProc(CMainFrame::kMsgTrayNotify, CMainFrame::kLeftDoubleClick);
+  frame_->WindowProc(kMsgTrayNotify, CMainFrame::kLeftDoubleClick);
   EXPECT_FALSE(frame_->Hidden());
 }
 
@@ -143,7 +143,7 @@ TEST_F(CMainFrameTest, ReopenMessageStartsANewAccessLogAndKeepsTheOldLines) {
   Exchange("GET /a.txt HTTP/1.0\r\n\r\n");
   const auto rotated = AccessLogFile().parent_path() / "zanduServer.log.1";
   std::filesystem::rename(AccessLogFile(), rotated);
-  platform::MessageLoop::Instance().PostToMainWindow(CMainFrame::kMsgReopenAccessLog, 0);
+  platform::MessageLoop::Instance().PostToMainWindow(kMsgReopenAccessLog, 0);
   Pump([&] { return std::filesystem::exists(AccessLogFile()); });
   Exchange("GET /b.txt HTTP/1.0\r\n\r\n");
   const std::string current = ClosedAccessLog();
@@ -156,7 +156,7 @@ TEST_F(CMainFrameTest, ReopenMessageStartsANewAccessLogAndKeepsTheOldLines) {
 
 TEST_F(CMainFrameTest, WithoutTrayActivityTheApplicationIconStays) {
   Settings().TrayActivity = false;
-  frame_->WindowProc(CMainFrame::kMsgBusy, 0);
+  frame_->WindowProc(kMsgBusy, 0);
   EXPECT_EQ(Icon(), CTrayIcon::kApplicationIcon);
 }
 

@@ -13,12 +13,12 @@
 #include "server/shell/ServerLog.h"
 #include "server/shell/ServerSettings.h"
 #include "server/shell/StartupChecks.h"
+#include "server/shell/WindowMessages.h"
 
 namespace {
 
 constexpr const char* kVersion = "1.0";
 constexpr const char* kBuild = "165";
-constexpr unsigned kReopenAccessLog = platform::WM_USER + 3;
 
 CServerApp* theApp = nullptr;
 
@@ -35,7 +35,7 @@ CServerApp::CServerApp() {
   // signal is always answered this way.
   platform::MessageLoop::Instance().HandleSignals(
       [this] { OnAppExit(); },
-      [] { platform::MessageLoop::Instance().PostToMainWindow(kReopenAccessLog, 0); });
+      [] { platform::MessageLoop::Instance().PostToMainWindow(kMsgReopenAccessLog, 0); });
 
   LogMessage(2, "--------------------------------- ");
   LogMessage(2, "----------------------------- Docuvelle Starting up");

@@ -6,8 +6,9 @@
 
 #include "platform/MessageLoop.h"
 #include "server/http/CWebDoc.h"
-#include "server/shell/CMainFrame.h"
 #include "server/shell/AppState.h"
+#include "server/shell/CMainFrame.h"
+#include "server/shell/WindowMessages.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,7 +33,7 @@ class ExitOnReopen : public platform::Window {
   explicit ExitOnReopen(CServerApp& app) : app_(app) {}
   void WindowProc(unsigned message, std::intptr_t) override {
     messages.push_back(message);
-    if (message == platform::WM_USER + 3) app_.OnCommand(CServerApp::kAppExit);
+    if (message == kMsgReopenAccessLog) app_.OnCommand(CServerApp::kAppExit);
   }
   std::vector<unsigned> messages;
 

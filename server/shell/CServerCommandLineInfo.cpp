@@ -1,17 +1,7 @@
 #include "server/shell/CServerCommandLineInfo.h"
 
-#include <cctype>
-
+#include "platform/AsciiText.h"
 #include "server/shell/CInteger.h"
-
-namespace {
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 void CServerCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -22,7 +12,7 @@ void CServerCommandLineInfo::ParseCommandLine(const std::vector<std::string>& ar
 
 void CServerCommandLineInfo::ParseParam(const std::string& param, bool isSwitch) {
   if (isSwitch) {
-    if (LowerCase(param) == "port") expectPort_ = true;
+    if (platform::LowerCase(param) == "port") expectPort_ = true;
     return;
   }
   // expectPort stays set, so a later number overrides an earlier one.

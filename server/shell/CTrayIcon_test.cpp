@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "server/shell/WindowMessages.h"
+
 TEST(CTrayIconTest, ActiveIconStartsWithTheApplicationIconAndFollowsSetIcon) {
-  CTrayIcon tray(nullptr, platform::WM_USER + 2, "Docuvelle");
+  CTrayIcon tray(nullptr, kMsgTrayNotify, "Docuvelle");
   EXPECT_TRUE(tray.Shown());
   EXPECT_EQ(tray.IconIndex(), CTrayIcon::kApplicationIcon);
   EXPECT_EQ(tray.Tooltip(), "Docuvelle");
@@ -15,7 +17,7 @@ TEST(CTrayIconTest, ActiveIconStartsWithTheApplicationIconAndFollowsSetIcon) {
 }
 
 TEST(CTrayIconTest, InactiveIconDoesNothing) {
-  CTrayIcon tray(nullptr, platform::WM_USER + 2, "Docuvelle", false);
+  CTrayIcon tray(nullptr, kMsgTrayNotify, "Docuvelle", false);
   EXPECT_FALSE(tray.Shown());
   tray.SetIcon(CTrayIcon::kIdleIcon);
   EXPECT_EQ(tray.IconIndex(), CTrayIcon::kApplicationIcon);

@@ -66,10 +66,7 @@ int RegReadDword(const std::string& name, int defaultValue) {
   if (!value) return defaultValue;
   // Whatever the type: the buffer's first four bytes (a shorter value
   // leaves the rest of the cleared buffer zero).
-  unsigned char first[4] = {0, 0, 0, 0};
-  std::copy_n(value->data.begin(), std::min(value->data.size(), sizeof first), first);
-  std::uint32_t number = first[0] | (first[1] << 8) | (first[2] << 16) | (static_cast<std::uint32_t>(first[3]) << 24);
-  return static_cast<int>(number);
+  return static_cast<int>(value->Number());
 }
 
 std::string RegReadString(const std::string& name) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/stores/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 

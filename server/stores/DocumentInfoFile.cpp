@@ -1,7 +1,7 @@
 #include "server/stores/DocumentInfoFile.h"
 
+#include "platform/LittleEndian.h"
 #include "server/shell/ServerLog.h"
-#include "server/stores/LittleEndian.h"
 
 DocumentInfoFile::~DocumentInfoFile() { file_.Close(); }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "server/stores/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 IndexDatum::IndexDatum(const void* data, int size) {
   if (data == nullptr || size <= 0) return;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "server/stores/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/LittleEndian.h"
 #include "tests/support/TestSupport.h"
 
 namespace testsupport {
@@ -41,8 +42,7 @@ class WordStore {
     datum value = gdbm_fetch(database_, key);
     if (value.dptr == nullptr) return ids;
     for (int at = 0; at + 4 <= value.dsize; at += 4) {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(value.dptr + at);
-      ids.push_back(static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned>(bytes[3]) << 24));
+      ids.push_back(GetLittleEndian32(value.dptr + at));
     }
     std::free(value.dptr);
     return ids;
@@ -112,9 +112,9 @@ std::vector<int> WordIds(const std::filesystem::path& dataFolder, const std::str
 bool HasTitleRecord(const std::filesystem::path& dataFolder, int id) {
   GDBM_FILE database = gdbm_open((dataFolder / "docTitles.gdbm").c_str(), 0, GDBM_READER | GDBM_NOLOCK, 0, nullptr);
   if (database == nullptr) return false;
-  const unsigned char bytes[4] = {static_cast<unsigned char>(id), static_cast<unsigned char>(id >> 8),
-                                  static_cast<unsigned char>(id >> 16), static_cast<unsigned char>(id >> 24)};
-  datum key{reinterpret_cast<char*>(const_cast<unsigned char*>(bytes)), 4};
+  char bytes[4];
+  PutLittleEndian32(id, bytes);
+  datum key{bytes, 4};
   const bool found = gdbm_exists(database, key) != 0;
   gdbm_close(database);
   return found;

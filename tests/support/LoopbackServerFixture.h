@@ -19,6 +19,7 @@
 #include "server/http/CWebDoc.h"
 #include "server/shell/AppState.h"
 #include "server/shell/ServerSettings.h"
+#include "server/shell/WindowMessages.h"
 #include "tests/support/TestSupport.h"
 
 namespace loopbacktest {
@@ -32,7 +33,7 @@ class RecordingWindow : public platform::Window {
   explicit RecordingWindow(CWebDoc* document) : document_(document) {}
   void WindowProc(unsigned message, std::intptr_t lParam) override {
     messages.emplace_back(message, lParam);
-    if (message == platform::WM_USER + 1 && killOnMessage) {
+    if (message == kMsgKillSocket && killOnMessage) {
       document_->KillSocket(reinterpret_cast<CClient*>(lParam));
     }
   }

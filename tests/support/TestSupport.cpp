@@ -47,6 +47,13 @@ void WriteFile(const fs::path& path, const std::string& content) {
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+std::string WriteStandInChild(const fs::path& folder, const std::string& body) {
+  const fs::path script = folder / "child.sh";
+  WriteFile(script, "#!/bin/sh\nout=\"$5\"\n" + body + "\n");
+  fs::permissions(script, fs::perms::owner_all);
+  return script.string();
+}
+
 int FreePort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

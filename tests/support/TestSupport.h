@@ -34,6 +34,11 @@ class TempDir {
 
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& content);
+// An executable script "child.sh" in the folder standing in for the
+// server's own program as a conversion child: it gets the same arguments
+// (--convert GSPATH DEVICE DOCUMENT OUTPUT), finds the output path in $out
+// and then runs the body. Returns its path.
+std::string WriteStandInChild(const fs::path& folder, const std::string& body);
 
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int FreePort();
