@@ -1,6 +1,6 @@
 #include "server/dispatch/HttpRequestHandler.h"
 
-#include "server/dispatch/PageText.h"
+#include "platform/AsciiText.h"
 #include "server/http/HtmlEscape.h"
 
 namespace {
@@ -12,7 +12,7 @@ std::string NameKey(const char* name) { return std::string("name=\"") + name + "
 std::string MarkOption(std::string tag, const std::string& wanted) {
   constexpr std::string_view kPlain = "option value";
   constexpr std::string_view kSelected = "option selected value";
-  const std::string lower = LowerAscii(tag);
+  const std::string lower = platform::LowerCase(tag);
   if (lower.find(wanted) != std::string::npos) {
     if (lower.find(kSelected) != std::string::npos) return tag;
     const std::size_t at = lower.find(kPlain);
@@ -37,7 +37,7 @@ std::string HttpRequestHandler::insertValue(const std::string& text, const char*
   if (tagEnd == std::string::npos) return text;
 
   std::string result = text;
-  const std::size_t oldValue = LowerAscii(std::string_view(text).substr(tagStart, tagEnd - tagStart)).find("value");
+  const std::size_t oldValue = platform::LowerCase(std::string_view(text).substr(tagStart, tagEnd - tagStart)).find("value");
   if (oldValue != std::string::npos) {
     // The old attribute runs to the second double quote after its name;
     // an unquoted one is left alone rather than cutting into the markup
@@ -59,7 +59,7 @@ std::string HttpRequestHandler::selectOption(const std::string& text, const char
   const std::size_t found = text.find(NameKey(name));
   if (found == std::string::npos) return text;
 
-  const std::string wanted = LowerAscii(value);
+  const std::string wanted = platform::LowerCase(value);
   std::string result = text.substr(0, found);
   std::size_t position = found;
   while (true) {
@@ -68,7 +68,7 @@ std::string HttpRequestHandler::selectOption(const std::string& text, const char
     const std::size_t close = text.find('>', open);
     if (close == std::string::npos) break;
     const std::string tag = text.substr(open, close + 1 - open);
-    if (LowerAscii(tag).find("/select") != std::string::npos) break;
+    if (platform::LowerCase(tag).find("/select") != std::string::npos) break;
     result.append(text, position, open - position);
     result += MarkOption(tag, wanted);
     position = close + 1;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/dispatch/PageText.h"
+#include "platform/AsciiText.h"
 
 void MatchCounts::Add(const std::vector<std::int32_t>& documentIds) {
   ids_.insert(ids_.end(), documentIds.begin(), documentIds.end());
@@ -33,7 +33,7 @@ std::vector<std::string> SearchWords(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find(' ', at), text.size());
-    if (end > at) words.push_back(LowerAscii(text.substr(at, end - at)));
+    if (end > at) words.push_back(platform::LowerCase(text.substr(at, end - at)));
     at = end + 1;
   }
   return words;

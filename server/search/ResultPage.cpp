@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "server/dispatch/HttpRequestHandler.h"
-#include "server/dispatch/PageText.h"
 #include "server/http/HtmlEscape.h"
 #include "server/search/FormTemplate.h"
 #include "server/shell/ServerLog.h"
