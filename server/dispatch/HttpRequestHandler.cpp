@@ -37,7 +37,8 @@ std::string HttpRequestHandler::insertValue(const std::string& text, const char*
   if (tagEnd == std::string::npos) return text;
 
   std::string result = text;
-  const std::size_t oldValue = platform::LowerCase(std::string_view(text).substr(tagStart, tagEnd - tagStart)).find("value");
+  const std::string tag = platform::LowerCase(std::string_view(text).substr(tagStart, tagEnd - tagStart));
+  const std::size_t oldValue = tag.find("value");
   if (oldValue != std::string::npos) {
     // The old attribute runs to the second double quote after its name;
     // an unquoted one is left alone rather than cutting into the markup
