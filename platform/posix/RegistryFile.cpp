@@ -39,19 +39,6 @@ std::string FolderOf(const std::string& path) {
 
 std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
-int ReadAll(int fd, std::string& text) {
-  char buffer[8192];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return 0;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 RegistryFile::RegistryFile(std::string path) : path_(std::move(path)) {}
