@@ -1,7 +1,6 @@
 #include "server/search/ChildConversions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <optional>
