@@ -55,6 +55,9 @@ void Close(int fd);
 int RemoveFile(const std::string& path);
 // Renames from to to, replacing what to names.
 int Rename(const std::string& from, const std::string& to);
+// Makes a new folder that only its owner may use, named by pattern with
+// its closing "XXXXXX" replaced (pattern then holds the name).
+int MakePrivateFolder(std::string& pattern);
 
 // What the process may do with a path, for AccessError; combined with |.
 enum Access : int { kMayRead = 1, kMayWrite = 2, kMayEnter = 4 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/FileHandle.h"
 #include "platform/posix/StatStatus.h"
@@ -94,6 +95,8 @@ int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0
 int Rename(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
+
+int MakePrivateFolder(std::string& pattern) { return ::mkdtemp(pattern.data()) != nullptr ? 0 : errno; }
 
 int AccessError(const std::string& path, int access) {
   const int mode = ((access & kMayRead) != 0 ? R_OK : 0) | ((access & kMayWrite) != 0 ? W_OK : 0) |

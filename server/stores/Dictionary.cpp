@@ -47,7 +47,7 @@ Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate, const Inde
   file_->SetTuning(tuning);
   const std::string path = dataFolder + "/words.gdbm";
   // A compaction that a crash interrupted left its unfinished copy.
-  std::remove((path + kFreshSuffix).c_str());
+  platform::RemoveFile(path + kFreshSuffix);
   opened_ = file_->Open(path, mayCreate);
   if (!opened_) LogMessage(0, "Dictionary::Dictionary - open dictionary failed %s.", file_->errorText());
   if (file_->RecoveredAtOpen()) NoteRecovery(*file_->RecoveredAtOpen());
@@ -180,7 +180,7 @@ bool Dictionary::Compact() {
   const std::string fresh = file_->FileName() + kFreshSuffix;
   std::int64_t liveBytes = 0;
   if (!CopyInto(fresh, liveBytes) || !SwapIn(fresh)) {
-    std::remove(fresh.c_str());
+    platform::RemoveFile(fresh);
     return false;
   }
   liveBytes_ = liveBytes;
@@ -193,7 +193,7 @@ bool Dictionary::Compact() {
 // file: a crash before the rename leaves the old file, one after it the
 // new one.
 bool Dictionary::CopyInto(const std::string& path, std::int64_t& liveBytes) {
-  std::remove(path.c_str());
+  platform::RemoveFile(path);
   IndexFile copy;
   copy.SetTuning(file_->GetTuning());
   bool copied = copy.Open(path, true);
