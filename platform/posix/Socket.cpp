@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/SendLoop.h"
+
 namespace platform {
 
 namespace {
@@ -37,18 +39,8 @@ Transfer Receive(int socket, char* buffer, std::size_t size) {
 }
 
 Transfer Send(int socket, std::string_view bytes) {
-  Transfer sent;
-  while (sent.count < bytes.size()) {
-    const ssize_t count =
-        ::send(socket, bytes.data() + sent.count, bytes.size() - sent.count, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      sent.error = errno;
-      break;
-    }
-    sent.count += static_cast<std::size_t>(count);
-  }
-  return sent;
+  const SendLoopResult result = SendLoop(socket, bytes, MSG_DONTWAIT);
+  return {result.sent, result.error};
 }
 
 Transfer SendFilePiece(int socket, int file, std::int64_t offset, std::size_t count) {
