@@ -38,6 +38,11 @@ Transfer Send(int socket, std::string_view bytes);
 // from the disk. Count 0 without an error: the file ends before offset.
 Transfer SendFilePiece(int socket, int file, std::int64_t offset, std::size_t count);
 
+// Makes every write to a connection whose peer has gone fail with EPIPE
+// instead of ending the process with a signal. False when the signal's
+// handling cannot be changed.
+bool IgnoreBrokenConnections();
+
 // The host name of an address, looked up in reverse (an address without a
 // name fails).
 struct HostName {

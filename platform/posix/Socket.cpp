@@ -1,6 +1,7 @@
 #include "platform/Socket.h"
 
 #include <netdb.h>
+#include <signal.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 
@@ -52,6 +53,8 @@ Transfer SendFilePiece(int socket, int file, std::int64_t offset, std::size_t co
   if (sent < 0) return {0, errno};
   return {static_cast<std::size_t>(sent), 0};
 }
+
+bool IgnoreBrokenConnections() { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }
 
 HostName ReverseLookup(const asio::ip::tcp::endpoint& peer) {
   char name[NI_MAXHOST];
