@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -64,6 +65,37 @@ TEST(FilesTest, KindsOfPath) {
     EXPECT_EQ(platform::IsRegularFile(c.path), c.regular);
     EXPECT_EQ(platform::IsFolder(c.path), c.folder);
   }
+}
+
+TEST(FilesTest, ReadExactlyWantsTheWholeLength) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "file").string();
+  testsupport::WriteFile(path, std::string(100000, 'a') + "b");
+  platform::FileHandle file(platform::OpenForReading(path));
+  ASSERT_GE(file.Get(), 0);
+  platform::FileStatus status;
+  ASSERT_EQ(platform::StatusOf(file.Get(), status), 0);
+  EXPECT_EQ(status.kind, platform::FileKind::kRegular);
+  std::string bytes(static_cast<std::size_t>(status.size), '\0');
+  EXPECT_TRUE(platform::ReadExactly(file.Get(), bytes));
+  EXPECT_EQ(bytes, std::string(100000, 'a') + "b");
+  // A file that shrank since it was measured does not fill the buffer.
+  std::string longer(bytes.size() + 1, '\0');
+  EXPECT_FALSE(platform::ReadExactly(file.Get(), longer));
+}
+
+TEST(FilesTest, StatusOfAPath) {
+  TempDir dir;
+  testsupport::WriteFile(dir.Path() / "file", "12345");
+  platform::FileStatus status;
+  ASSERT_EQ(platform::StatusOf((dir.Path() / "file").string(), status), 0);
+  EXPECT_EQ(status.kind, platform::FileKind::kRegular);
+  EXPECT_EQ(status.size, 5);
+  ASSERT_EQ(platform::StatusOf(dir.Path().string(), status), 0);
+  EXPECT_EQ(status.kind, platform::FileKind::kFolder);
+  EXPECT_EQ(platform::StatusOf((dir.Path() / "missing").string(), status), ENOENT);
+  EXPECT_EQ(platform::AccessError((dir.Path() / "missing").string(), platform::kMayRead), ENOENT);
+  EXPECT_EQ(platform::AccessError(dir.Path().string(), platform::kMayRead | platform::kMayWrite | platform::kMayEnter), 0);
 }
 
 }  // namespace

@@ -16,6 +16,14 @@ enum LinkRule {
 // Gives the new descriptor, or -1 with errno set.
 int OpenBeneath(int folder, const std::string& relative, int flags, LinkRule links = kFollowLinksInside);
 
+// OpenBeneath for reading, without waiting on pipes and without taking a
+// terminal as the controlling one.
+int OpenBeneathForReading(int folder, const std::string& relative, LinkRule links = kFollowLinksInside);
+
+// A descriptor of the folder at path, only to open paths beneath it; -1
+// with errno set when it is no folder or cannot be reached.
+int OpenFolderForBeneath(const std::string& path);
+
 // The absolute path that an open descriptor names now; empty when the
 // system cannot say.
 std::string DescriptorPath(int fd);

@@ -34,7 +34,7 @@ EarlierInterpreterCopy EarlierInterpreterCopy::Find(const std::string& mainPath,
   platform::FileStatus startup;
   platform::FileStatus library;
   const std::string libraryPath = systemFolder + "/" + SystemInterpreter::LibraryName();
-  if (platform::StatusOf(startupFile, &startup) == 0 && platform::LinkStatusOf(libraryPath, &library) == 0 &&
+  if (platform::StatusOf(startupFile, startup) == 0 && platform::LinkStatusOf(libraryPath, library) == 0 &&
       library.kind == platform::FileKind::kRegular && library.modified == startup.modified) {
     copy.library_ = libraryPath;
   }

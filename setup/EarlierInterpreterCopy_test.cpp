@@ -1,22 +1,16 @@
 #include "setup/EarlierInterpreterCopy.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <utime.h>
 
 #include "setup/FileCopier.h"
 #include "setup/SystemInterpreter.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
+using testsupport::SetModified;
 using testsupport::WriteFile;
 
 namespace {
-
-void SetModified(const fs::path& path, std::time_t when) {
-  utimbuf times{when, when};
-  ASSERT_EQ(::utime(path.c_str(), &times), 0);
-}
 
 // An installation by the earlier installer: main folder, its sibling "gs"
 // with start-up file and font, both listed, and the library copy in the

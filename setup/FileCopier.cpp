@@ -29,7 +29,7 @@ struct FileStatus {
 
 std::optional<FileStatus> QueryStatus(const std::string& path) {
   platform::FileStatus status;
-  if (platform::StatusOf(path, &status) != 0) return std::nullopt;
+  if (platform::StatusOf(path, status) != 0) return std::nullopt;
   return FileStatus{status.modified, static_cast<std::uint32_t>(status.size)};
 }
 

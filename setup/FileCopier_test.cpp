@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 
 #include "setup/FileCopyException.h"
 #include "tests/support/SetupTestSupport.h"
@@ -13,14 +12,10 @@ using testsupport::RunningProgram;
 using testsupport::ScopedEnv;
 using setuptest::ScriptedTerminal;
 using testsupport::ReadFile;
+using testsupport::SetModified;
 using testsupport::WriteFile;
 
 namespace {
-
-void SetModified(const fs::path& path, std::time_t when) {
-  utimbuf times{when, when};
-  ASSERT_EQ(::utime(path.c_str(), &times), 0);
-}
 
 std::time_t Modified(const fs::path& path) {
   struct stat status {};

@@ -10,7 +10,7 @@ namespace {
 // Creates the prefix when it is missing and checks that it is a folder.
 bool EnsureFolder(const std::string& prefix) {
   platform::FileStatus status;
-  if (platform::StatusOf(prefix, &status) != 0) {
+  if (platform::StatusOf(prefix, status) != 0) {
     if (int error = platform::MakeFolder(prefix, 0755)) {
       // The folder that may not be written is named with the reason.
       if (IsPermissionError(error)) {
@@ -20,7 +20,7 @@ bool EnsureFolder(const std::string& prefix) {
       }
       return false;
     }
-    platform::StatusOf(prefix, &status);
+    platform::StatusOf(prefix, status);
   }
   if (status.kind != platform::FileKind::kFolder) {
     showMessage("Error.  The data directory [%s] is not a directory", prefix.c_str());

@@ -30,7 +30,7 @@ bool IsEmptyFolder(const std::string& folder) {
   if (!names) return true;
   for (const std::string& name : *names) {
     platform::FileStatus status;
-    bool isFolder = platform::LinkStatusOf(folder + "/" + name, &status) == 0 && status.kind == platform::FileKind::kFolder;
+    bool isFolder = platform::LinkStatusOf(folder + "/" + name, status) == 0 && status.kind == platform::FileKind::kFolder;
     if (!isFolder || !IsDotFolderName(name.c_str())) return false;
   }
   return true;
@@ -44,7 +44,7 @@ bool ShortcutManager::prepareGroupFolder(const std::string& group) {
   if (!folder || folder->size() >= kMaxPath) return false;
   buffer_ = *folder;
   platform::FileStatus status;
-  if (int error = platform::StatusOf(buffer_, &status)) {
+  if (int error = platform::StatusOf(buffer_, status)) {
     if (error != ENOENT) return false;
     createFolder(buffer_);
   }

@@ -61,7 +61,7 @@ bool ChangeOwnerTree(const std::string& folder, const platform::SystemAccount& a
 // Adds the permission bits for the group and gives the file to the group.
 bool OpenToGroup(const std::string& path, gid_t group, unsigned bits) {
   platform::FileStatus status;
-  if (platform::StatusOf(path, &status) != 0) return false;
+  if (platform::StatusOf(path, status) != 0) return false;
   return platform::GiveToGroup(path, group) == 0 && platform::SetPermissions(path, status.permissions | bits) == 0;
 }
 
@@ -158,7 +158,7 @@ bool StartupService::LinkAccessLog(const std::string& mainFolder) {
   const std::string link = mainFolder + "/" + kAccessLogName;
   const std::string target = logFolder_ + "/" + kAccessLogName;
   platform::FileStatus status;
-  if (platform::LinkStatusOf(link, &status) == 0) {
+  if (platform::LinkStatusOf(link, status) == 0) {
     if (status.kind == platform::FileKind::kSymbolicLink) {
       platform::RemoveFile(link);
     } else if (!MoveOldLog(link, target)) {

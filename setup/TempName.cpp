@@ -11,7 +11,7 @@ std::string makeTempName(const std::string& sourcePath, const std::string& desti
   // Creating the file is what makes the name ours: a name that is only
   // guessed free could be taken before the move or copy uses it.
   std::string name;
-  if (int error = platform::CreateUniqueFile(folder + "setup", ".tmp", &name)) {
+  if (int error = platform::CreateUniqueFile(folder + "setup", ".tmp", name)) {
     trace(3, "tempnam failed\n");
     // A folder that may not be written says so: no other name would do.
     if (IsPermissionError(error)) {

@@ -1,36 +1,21 @@
 #include "submit/ArchiveClient.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <vector>
 
+#include "platform/ClientSocket.h"
 #include "platform/FileHandle.h"
 
 namespace {
 
 // A stalled server must not hold the command forever.
-constexpr int kReplyTimeoutMs = 120 * 1000;
+constexpr std::chrono::milliseconds kReplyTimeout = std::chrono::seconds(120);
 
 std::string Line(const std::string& text, std::size_t start) {
   const std::size_t end = text.find_first_of("\r\n", start);
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -78,44 +63,20 @@ std::string ArchiveClient::QueryEncode(const std::string& text) {
 }
 
 std::optional<std::string> ArchiveClient::Exchange(const std::string& request, std::string& failure) const {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int resolved = ::getaddrinfo(server_.host.c_str(), server_.port.c_str(), &hints, &found);
-  if (resolved != 0) {
-    failure = "server unreachable: " + server_.host + ": " + ::gai_strerror(resolved);
+  const platform::Connection connection = platform::ConnectTo(server_.host, server_.port);
+  if (connection.resolveError != 0) {
+    failure = "server unreachable: " + server_.host + ": " + platform::ResolveErrorText(connection.resolveError);
     return std::nullopt;
   }
-  platform::FileHandle socket(-1);
-  int error = 0;
-  for (addrinfo* each = found; each != nullptr && socket.Get() < 0; each = each->ai_next) {
-    socket.Reset(::socket(each->ai_family, each->ai_socktype | SOCK_CLOEXEC, each->ai_protocol));
-    if (socket.Get() >= 0 && ::connect(socket.Get(), each->ai_addr, each->ai_addrlen) != 0) {
-      error = errno;
-      socket.Reset();
-    }
-  }
-  ::freeaddrinfo(found);
+  platform::FileHandle socket(connection.fd);
   if (socket.Get() < 0) {
-    failure = "server unreachable at " + server_.Url() + ": " + std::strerror(error);
+    failure = "server unreachable at " + server_.Url() + ": " + std::strerror(connection.error);
     return std::nullopt;
   }
   // The server may answer (and close) before it has read the whole body;
   // its answer counts more than a failed send.
-  const bool sent = SendAll(socket.Get(), request);
-  std::string reply;
-  std::vector<char> buffer(16384);
-  while (true) {
-    pollfd ready{socket.Get(), POLLIN, 0};
-    const int polled = ::poll(&ready, 1, kReplyTimeoutMs);
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    const ssize_t n = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    reply.append(buffer.data(), static_cast<std::size_t>(n));
-  }
+  const bool sent = platform::SendAll(socket.Get(), request);
+  std::string reply = platform::ReceiveToEnd(socket.Get(), kReplyTimeout);
   if (reply.empty()) {
     failure = std::string("server unreachable at ") + server_.Url() + ": " +
               (sent ? "the connection closed without an answer" : std::strerror(errno));

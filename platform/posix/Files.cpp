@@ -6,20 +6,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "platform/FileHandle.h"
+#include "platform/posix/StatStatus.h"
 
 namespace platform {
 
 namespace {
 
-std::optional<mode_t> FileType(const std::string& path) {
+int Status(const std::string& path, bool followLinks, FileStatus& result) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return status.st_mode & S_IFMT;
+  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return errno;
+  result = StatusFromStat(status);
+  return 0;
 }
+
+std::optional<FileKind> KindOf(const std::string& path) {
+  FileStatus status;
+  if (Status(path, true, status) != 0) return std::nullopt;
+  return status.kind;
+}
+
+int ErrorOf(int result) { return result == 0 ? 0 : errno; }
 
 }  // namespace
 
@@ -56,50 +68,36 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return bytes;
 }
 
-bool Exists(const std::string& path) { return FileType(path).has_value(); }
+bool Exists(const std::string& path) { return KindOf(path).has_value(); }
 
-bool IsRegularFile(const std::string& path) { return FileType(path) == S_IFREG; }
+bool IsRegularFile(const std::string& path) { return KindOf(path) == FileKind::kRegular; }
 
-bool IsFolder(const std::string& path) { return FileType(path) == S_IFDIR; }
-
-namespace {
-
-FileKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::kRegular;
-  if (S_ISDIR(mode)) return FileKind::kFolder;
-  if (S_ISLNK(mode)) return FileKind::kSymbolicLink;
-  return FileKind::kOther;
-}
-
-int Status(const std::string& path, bool followLinks, FileStatus* result) {
-  struct stat status {};
-  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return errno;
-  *result = FileStatus{KindOf(status.st_mode), static_cast<std::uint64_t>(status.st_size), status.st_mtime,
-                       static_cast<unsigned>(status.st_mode & 07777)};
-  return 0;
-}
-
-int ErrorOf(int result) { return result == 0 ? 0 : errno; }
-
-}  // namespace
+bool IsFolder(const std::string& path) { return KindOf(path) == FileKind::kFolder; }
 
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   return folder.empty() ? "." : folder;
 }
 
-int StatusOf(const std::string& path, FileStatus* status) { return Status(path, true, status); }
+int StatusOf(const std::string& path, FileStatus& status) { return Status(path, true, status); }
 
-int LinkStatusOf(const std::string& path, FileStatus* status) { return Status(path, false, status); }
+int StatusOf(int fd, FileStatus& status) {
+  struct stat raw {};
+  if (::fstat(fd, &raw) != 0) return errno;
+  status = StatusFromStat(raw);
+  return 0;
+}
+
+int LinkStatusOf(const std::string& path, FileStatus& status) { return Status(path, false, status); }
 
 bool NameExists(const std::string& path) {
   FileStatus status;
-  return LinkStatusOf(path, &status) == 0;
+  return LinkStatusOf(path, status) == 0;
 }
 
 bool IsSymbolicLink(const std::string& path) {
   FileStatus status;
-  return LinkStatusOf(path, &status) == 0 && status.kind == FileKind::kSymbolicLink;
+  return LinkStatusOf(path, status) == 0 && status.kind == FileKind::kSymbolicLink;
 }
 
 std::optional<std::vector<std::string>> FolderEntries(const std::string& folder) {
@@ -112,6 +110,20 @@ std::optional<std::vector<std::string>> FolderEntries(const std::string& folder)
   }
   return names;
 }
+
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
+bool ReadExactly(int fd, std::string& bytes) {
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (count <= 0) return false;
+    got += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+void Close(int fd) { ::close(fd); }
 
 int RemoveFile(const std::string& path) { return ErrorOf(::unlink(path.c_str())); }
 
@@ -131,17 +143,25 @@ int MakeSymbolicLink(const std::string& target, const std::string& link) {
   return ErrorOf(::symlink(target.c_str(), link.c_str()));
 }
 
-int CreateUniqueFile(const std::string& prefix, const std::string& suffix, std::string* path) {
+int CreateUniqueFile(const std::string& prefix, const std::string& suffix, std::string& path) {
   std::string name = prefix + "XXXXXX" + suffix;
   FileHandle file(::mkstemps(name.data(), static_cast<int>(suffix.size())));
   if (file.Get() < 0) return errno;
-  *path = name;
+  path = name;
   return 0;
 }
+
+int MakePrivateFolder(std::string& pattern) { return ::mkdtemp(pattern.data()) != nullptr ? 0 : errno; }
 
 bool IsRunningProgram(const std::string& path) {
   FileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   return file.Get() < 0 && errno == ETXTBSY;
+}
+
+int AccessError(const std::string& path, int access) {
+  const int mode = ((access & kMayRead) != 0 ? R_OK : 0) | ((access & kMayWrite) != 0 ? W_OK : 0) |
+                   ((access & kMayEnter) != 0 ? X_OK : 0);
+  return ::access(path.c_str(), mode) == 0 ? 0 : errno;
 }
 
 }  // namespace platform

@@ -51,6 +51,12 @@ int OpenBeneath(int folder, const std::string& relative, int flags, LinkRule lin
   return -1;
 }
 
+int OpenBeneathForReading(int folder, const std::string& relative, LinkRule links) {
+  return OpenBeneath(folder, relative, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, links);
+}
+
+int OpenFolderForBeneath(const std::string& path) { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
 std::string DescriptorPath(int fd) {
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   std::string path(256, '\0');

@@ -1,7 +1,5 @@
 #include "server/dispatch/ArchiveRecovery.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <system_error>
 
 #include "platform/DurableFile.h"
+#include "platform/Files.h"
 #include "server/dispatch/HttpRequestIndexerHandler.h"
 #include "server/dispatch/ZanduDispatcher.h"
 #include "server/indexing/DocumentFiles.h"
@@ -70,7 +69,7 @@ ArchiveRecovery::Contents ArchiveRecovery::ListFolder() const {
 
 void ArchiveRecovery::RemoveLeftovers(const Contents& contents) {
   for (const std::string& path : contents.leftovers) {
-    if (::unlink(path.c_str()) != 0) continue;
+    if (platform::RemoveFile(path) != 0) continue;
     changed_ = true;
     LogMessage(1, "ArchiveRecovery::Run() - removed [%s], left by a write that never completed.", path.c_str());
   }
@@ -80,8 +79,7 @@ void ArchiveRecovery::RepairEntries(Contents& contents, std::int32_t fileId) {
   for (auto it = contents.entries.begin(); it != contents.entries.end();) {
     const std::int32_t id = *it;
     std::optional<QueueEntry> entry = EntryFile::Read(EntryPath(id));
-    std::error_code error;
-    if (entry && fs::exists(entry->Path(), error)) {
+    if (entry && platform::Exists(entry->Path())) {
       ++it;
     } else if (contents.documents.count(id) != 0) {
       if (WriteEntry(id)) {
@@ -90,7 +88,7 @@ void ArchiveRecovery::RepairEntries(Contents& contents, std::int32_t fileId) {
       ++it;
     } else {
       // Its document never took its name: the submission was not answered.
-      ::unlink(EntryPath(id).c_str());
+      platform::RemoveFile(EntryPath(id));
       changed_ = true;
       LogMessage(1, "ArchiveRecovery::Run() - removed entry file of document %d, which was never stored.", id);
       if (id >= fileId) dispatcher_.GetDocumentInfoFile().Delete(id);

@@ -1,8 +1,5 @@
 #include "server/dispatch/HttpRequestIndexerHandler.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +7,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/DurableFile.h"
+#include "platform/Files.h"
 #include "server/dispatch/ZanduDispatcher.h"
 #include "server/search/ChildTextExtraction.h"
 #include "server/shell/ConfigStore.h"
@@ -21,11 +19,6 @@ namespace {
 // Left free for the stores beside a new document: a title record, the
 // word records of the queue, and gdbm's own growth.
 constexpr std::uint64_t kDiskReserve = 1 << 20;
-
-bool FileExists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
 
 void LogAlreadyExists(const std::string& path) {
   LogMessage(0, "HttpRequestIndexerHandler::storeFile() - file [%s] already exists, reject request to overwrite.",
@@ -115,7 +108,7 @@ bool HttpRequestIndexerHandler::DiskHasRoomFor(int bodyLength) const {
 }
 
 bool HttpRequestIndexerHandler::DocumentPathUsable(const std::string& path) const {
-  if (FileExists(path)) {
+  if (platform::Exists(path)) {
     LogAlreadyExists(path);
     return false;
   }
@@ -142,7 +135,7 @@ std::optional<std::string> HttpRequestIndexerHandler::storeFile(const char* body
   const std::string staged = StagingPath(*path);
   if (!StageBody(*path, staged, body, length)) return std::nullopt;
   if (!indexer_.Persist(*path, nextDocumentId_)) {
-    ::unlink(staged.c_str());
+    platform::RemoveFile(staged);
     return std::nullopt;
   }
   const int error = platform::RenameWithoutReplacing(staged, *path);
@@ -154,7 +147,7 @@ std::optional<std::string> HttpRequestIndexerHandler::storeFile(const char* body
     } else {
       LogMessage(0, "HttpRequestIndexerHandler::storeFile() - failed to open file [%s]", path->c_str());
     }
-    ::unlink(staged.c_str());
+    platform::RemoveFile(staged);
     indexer_.Forget(*path, nextDocumentId_);
     return std::nullopt;
   }

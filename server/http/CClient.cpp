@@ -1,11 +1,5 @@
 #include "server/http/CClient.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +11,7 @@
 #include "platform/FileHandle.h"
 #include "platform/MessageLoop.h"
 #include "platform/OpenBeneath.h"
+#include "platform/Socket.h"
 #include "server/http/AccessCheck.h"
 #include "server/http/CWebDoc.h"
 #include "server/http/CannedPage.h"
@@ -81,26 +76,17 @@ std::string QuotableName(const std::string& name) {
 // Opens a regular file for reading only, or gives -1: folders, pipes and
 // devices count as missing (opening a pipe without a writer would wait).
 // Keeps an open descriptor only when it is a regular file; -1 otherwise.
-int RegularFileOrClose(int fd, struct stat& status) {
+int RegularFileOrClose(int fd, platform::FileStatus& status) {
   if (fd < 0) return -1;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
+  if (platform::StatusOf(fd, status) != 0 || status.kind != platform::FileKind::kRegular) {
+    platform::Close(fd);
     return -1;
   }
   return fd;
 }
 
-int OpenForReading(const std::string& path, struct stat& status) {
-  return RegularFileOrClose(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), status);
-}
-
-// The sockets library's code for a failed reverse lookup.
-int LookupErrorCode(int result) {
-  switch (result) {
-    case EAI_NONAME: return 11001;  // host not found
-    case EAI_AGAIN: return 11002;   // try again
-    default: return 11003;          // no recovery
-  }
+int OpenForReading(const std::string& path, platform::FileStatus& status) {
+  return RegularFileOrClose(platform::OpenForReading(path), status);
 }
 
 }  // namespace
@@ -158,20 +144,20 @@ void CClient::OnReadable() {
     return;
   }
   std::vector<char>& piece = owner_->ReadBuffer();
-  const ssize_t count = ::recv(NativeSocket(), piece.data(), piece.size(), MSG_DONTWAIT);
-  if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  if (count < 0 && platform::WinsockErrorFromErrno(errno) == platform::WSAECONNRESET) {
+  const platform::Transfer received = platform::Receive(NativeSocket(), piece.data(), piece.size());
+  if (platform::NothingNow(received.error)) return;
+  if (platform::WinsockErrorFromErrno(received.error) == platform::WSAECONNRESET) {
     owner_->Status("WSAECONNERESET\n");
   }
-  if (count <= 0) {
+  if (received.count == 0) {
     OnPeerGone();
     return;
   }
   lastActivity_ = owner_->Now();
-  OnReceive(piece.data(), static_cast<std::size_t>(count));
+  OnReceive(piece.data(), received.count);
   // A request that ended with a read that did not fill the buffer left the
   // socket empty: closing needs no drain.
-  if (requestEnded_ && static_cast<std::size_t>(count) < piece.size() && reader_.EndsAtLastByte()) {
+  if (requestEnded_ && received.count < piece.size() && reader_.EndsAtLastByte()) {
     inputMayRemain_ = false;
   }
 }
@@ -279,10 +265,10 @@ bool CClient::DiscardAvailable() {
   char sink[65536];
   std::size_t drained = 0;
   while (drained < kDrainLimit) {
-    const ssize_t count = ::recv(NativeSocket(), sink, sizeof sink, MSG_DONTWAIT);
-    if (count == 0) return true;
-    if (count < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-    drained += static_cast<std::size_t>(count);
+    const platform::Transfer received = platform::Receive(NativeSocket(), sink, sizeof sink);
+    if (received.error != 0) return !platform::NothingNow(received.error);
+    if (received.count == 0) return true;
+    drained += received.count;
   }
   return false;
 }
@@ -354,9 +340,9 @@ void CClient::ProcessGet() {
     }
     return;
   }
-  struct stat status {};
+  platform::FileStatus status;
   // Pipes and devices count as missing: reading them could wait for ever.
-  if (::fstat(target.Get(), &status) != 0 || !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+  if (platform::StatusOf(target.Get(), status) != 0 || status.kind == platform::FileKind::kOther) {
     SendCannedMsg(404, url_);
     return;
   }
@@ -365,7 +351,7 @@ void CClient::ProcessGet() {
   switch (::CheckAccess(filePath_, reader_.User(), reader_.Password(), settings.RequireAuthentication)) {
     case kAccessGranted:
       closeRequested_ = true;
-      if (!S_ISDIR(status.st_mode)) {
+      if (status.kind != platform::FileKind::kFolder) {
         SendFileHeaders(target.Release(), status, filePath_);
       } else if (path->back() != '/') {
         // Relative links in the folder's page resolve against the folder.
@@ -414,15 +400,13 @@ bool CClient::GetClientName(const asio::ip::tcp::endpoint& peer, bool resolve) {
     owner_->StatusPrintf(" Local loopback (%s)\n", address.c_str());
     return true;
   }
-  char name[NI_MAXHOST];
-  const int result = ::getnameinfo(peer.data(), static_cast<socklen_t>(peer.size()), name, sizeof name,
-                                   nullptr, 0, NI_NAMEREQD);
-  if (result != 0) {
-    owner_->StatusPrintf(" Unable to get host name: %s. Err: %d\n", address.c_str(), LookupErrorCode(result));
+  const platform::HostName host = platform::ReverseLookup(peer);
+  if (host.error != 0) {
+    owner_->StatusPrintf(" Unable to get host name: %s. Err: %d\n", address.c_str(), host.error);
     return false;
   }
-  accessRecord_.host = name;
-  owner_->StatusPrintf(" %s (%s)\n", name, address.c_str());
+  accessRecord_.host = host.name;
+  owner_->StatusPrintf(" %s (%s)\n", host.name.c_str(), address.c_str());
   return true;
 }
 
@@ -497,7 +481,7 @@ bool CClient::SendCannedMsg(int code, const std::string& text) {
 bool CClient::SendFile(const std::string& path, const std::string& inlineName) {
   const ServerSettings& settings = Settings();
   std::string opened = path;
-  struct stat status {};
+  platform::FileStatus status;
   int fd = -1;
   if (path == settings.webFolder) {
     opened = settings.webFolder + settings.defaultPage;
@@ -519,22 +503,22 @@ bool CClient::SendFile(const std::string& path, const std::string& inlineName) {
 // The header block, then the file's content: a small file read into the
 // reply, a larger one streamed from the descriptor (which the reply takes
 // over; a converted file may be deleted at once).
-bool CClient::SendFileHeaders(int fd, const struct stat& status, const std::string& name,
+bool CClient::SendFileHeaders(int fd, const platform::FileStatus& status, const std::string& name,
                               const std::string& inlineName) {
-  const std::int64_t size = status.st_size;
+  const std::int64_t size = status.size;
   if (reader_.RequestLineSeen()) {
     if (!SendReplyHeader(200, ExtensionOf(name))) {
-      ::close(fd);
+      platform::Close(fd);
       return false;
     }
-    SendData("Last-modified: " + HttpDateText(status.st_mtime) + "  GMT\r\n");
+    SendData("Last-modified: " + HttpDateText(status.modified) + "  GMT\r\n");
     // The whole length, also beyond 2 GiB.
     SendData("Content-length: " + std::to_string(static_cast<long long>(size)) + "\r\n");
     if (!inlineName.empty()) SendData("Content-Disposition: inline; filename=\"" + QuotableName(inlineName) + "\"\r\n");
     SendData("\r\n");
   }
   if (headOnly_) {
-    ::close(fd);
+    platform::Close(fd);
     return true;
   }
   if (size <= kInlineFileLimit && SendSmallFile(fd, size)) return true;
@@ -546,13 +530,8 @@ bool CClient::SendFileHeaders(int fd, const struct stat& status, const std::stri
 // kept) when it did not read as long as it was when it was opened.
 bool CClient::SendSmallFile(int fd, std::int64_t size) {
   std::string content(static_cast<std::size_t>(size), '\0');
-  std::size_t got = 0;
-  while (got < content.size()) {
-    const ssize_t count = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-    if (count <= 0) return false;
-    got += static_cast<std::size_t>(count);
-  }
-  ::close(fd);
+  if (!platform::ReadExactly(fd, content)) return false;
+  platform::Close(fd);
   SendData(content);
   accessRecord_.bytes += size;
   return true;
@@ -562,9 +541,9 @@ bool CClient::SendSmallFile(int fd, std::int64_t size) {
 // folder, so a link out of it is not followed), else lists the folder.
 void CClient::SendDirectory(int folder, const std::string& path) {
   const std::string& defaultPage = Settings().defaultPage;
-  const int index = platform::OpenBeneath(folder, defaultPage, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int index = platform::OpenBeneathForReading(folder, defaultPage);
   if (index >= 0) {
-    struct stat status {};
+    platform::FileStatus status;
     const int page = RegularFileOrClose(index, status);
     if (page >= 0) {
       SendFileHeaders(page, status, filePath_ + "/" + defaultPage);

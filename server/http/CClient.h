@@ -4,13 +4,13 @@
 #pragma once
 
 #include <asio.hpp>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include "platform/Files.h"
 #include "server/http/AccessRecord.h"
 #include "server/http/HttpRequest.h"
 #include "server/http/QueryParameters.h"
@@ -99,7 +99,7 @@ class CClient : public HttpRequest {
   void SendDirectory(int folder, const std::string& path);
   bool SendSmallFile(int fd, std::int64_t size);
   // Sends an open regular file (the reply takes the descriptor over).
-  bool SendFileHeaders(int fd, const struct stat& status, const std::string& name,
+  bool SendFileHeaders(int fd, const platform::FileStatus& status, const std::string& name,
                        const std::string& inlineName = std::string());
   int NativeSocket() { return socket_.native_handle(); }
 

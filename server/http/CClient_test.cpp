@@ -1,8 +1,6 @@
 #include "server/http/CClient.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 
@@ -14,14 +12,10 @@
 using loopbacktest::LoopbackServerTest;
 using testsupport::CountOccurrences;
 using testsupport::RawConnection;
+using testsupport::SetModified;
 using testsupport::WriteFile;
 
 namespace {
-
-void SetModified(const std::filesystem::path& path, std::time_t time) {
-  struct timespec times[2] = {{time, 0}, {time, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 

@@ -1,8 +1,5 @@
 #include "server/http/CWebDoc.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -10,7 +7,9 @@
 #include <new>
 
 #include "platform/ErrorText.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Socket.h"
 #include "server/http/CClient.h"
 #include "server/http/CListen.h"
 #include "server/http/FormatErrorText.h"
@@ -89,9 +88,7 @@ bool CWebDoc::OnAccept() {
   // descriptors or memory, accepting rests for a moment. The peer's address
   // comes with the connection.
   asio::ip::tcp::endpoint peer;
-  socklen_t peerLength = static_cast<socklen_t>(peer.capacity());
-  const int fd = ::accept4(listener_->Acceptor().native_handle(), peer.data(), &peerLength,
-                           SOCK_CLOEXEC | SOCK_NONBLOCK);
+  const int fd = platform::AcceptConnection(listener_->Acceptor().native_handle(), peer);
   if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;  // nothing (more) waiting
   const int acceptError = errno;
   Status(StatusTimeText(Now()));
@@ -101,21 +98,20 @@ bool CWebDoc::OnAccept() {
   try {
     client = std::make_unique<CClient>(this);
   } catch (const std::bad_alloc&) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) platform::Close(fd);
     Status(">> Unable to create client socket! <<\n");
     return false;
   }
   if (fd >= 0) client->Socket().assign(asio::ip::tcp::v4(), fd, error);
   if (fd < 0 || error) {
     const int failure = fd < 0 ? acceptError : error.value();
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) platform::Close(fd);
     Status(">> Unable to accept client connecton! <<\n");
     if (failure == EMFILE || failure == ENFILE || failure == ENOBUFS || failure == ENOMEM) {
       listener_->PauseAccepting(kAcceptPause);
     }
     return false;
   }
-  peer.resize(peerLength);
   client->GetClientName(peer, Settings().ResolveClientNames);
 
   if (clients_.size() >= static_cast<std::size_t>(Settings().MaxConnects)) MakeRoomFromSlowRequest();

@@ -1,22 +1,13 @@
 #include "server/http/DirectoryListing.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "server/http/HttpTime.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void SetModified(const fs::path& path, std::time_t time) {
-  struct timespec times[2] = {{time, 0}, {time, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
-}  // namespace
+using testsupport::SetModified;
 
 TEST(DirectoryListingTest, EntriesWithPaddingSizeAndTime) {
   testsupport::TempDir dir;

@@ -1,19 +1,15 @@
 #include "server/http/ReplyQueue.h"
 
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+
+#include "platform/Files.h"
+#include "platform/Socket.h"
 
 namespace {
 
 // One sendfile call moves at most this much, so one big file cannot keep
 // the loop away from the other connections for long.
 constexpr std::size_t kFilePiece = 1 << 20;
-
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 }  // namespace
 
@@ -76,17 +72,11 @@ ReplyQueue::Progress ReplyQueue::Write(int socket) {
 }
 
 bool ReplyQueue::WriteBytes(int socket, Item& item) {
-  while (item.offset < item.bytes.size()) {
-    const ssize_t count = ::send(socket, item.bytes.data() + item.offset, item.bytes.size() - item.offset,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (!WouldBlock(errno)) failed_ = true;
-      return false;
-    }
-    item.offset += static_cast<std::size_t>(count);
-  }
-  return true;
+  const platform::Transfer sent = platform::Send(socket, std::string_view(item.bytes).substr(item.offset));
+  item.offset += sent.count;
+  if (sent.error == 0) return true;
+  if (!platform::NothingNow(sent.error)) failed_ = true;
+  return false;
 }
 
 // One piece per call: a big file then waits for the next writable
@@ -94,23 +84,20 @@ bool ReplyQueue::WriteBytes(int socket, Item& item) {
 bool ReplyQueue::WriteFile(int socket, Item& item) {
   const auto rest = static_cast<std::size_t>(item.size - static_cast<std::int64_t>(item.offset));
   if (rest == 0) return true;
-  off_t offset = static_cast<off_t>(item.offset);
-  ssize_t count;
-  do {
-    count = ::sendfile(socket, item.fd, &offset, std::min(rest, kFilePiece));
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) {
-    if (!WouldBlock(errno)) failed_ = true;
+  const platform::Transfer sent =
+      platform::SendFilePiece(socket, item.fd, static_cast<std::int64_t>(item.offset), std::min(rest, kFilePiece));
+  if (sent.error != 0) {
+    if (!platform::NothingNow(sent.error)) failed_ = true;
     return false;
   }
-  if (count == 0) return true;  // the file shrank while it was sent
-  item.offset += static_cast<std::size_t>(count);
-  if (item.sent) item.sent(count);
-  return static_cast<std::size_t>(count) == rest;
+  if (sent.count == 0) return true;  // the file shrank while it was sent
+  item.offset += sent.count;
+  if (item.sent) item.sent(static_cast<std::int64_t>(sent.count));
+  return sent.count == rest;
 }
 
 void ReplyQueue::Drop(Item& item) {
   if (item.kind == Kind::kBytes) bufferedBytes_ -= item.bytes.size();
-  if (item.fd >= 0) ::close(item.fd);
+  if (item.fd >= 0) platform::Close(item.fd);
   item.fd = -1;
 }

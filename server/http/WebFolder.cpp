@@ -1,15 +1,11 @@
 #include "server/http/WebFolder.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/OpenBeneath.h"
 
 namespace {
-
-constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // The full path of relative below folder, for a path without links, where
 // the lexical form is the canonical one.
@@ -30,12 +26,12 @@ WebFolder::Opened WebFolder::Open(const std::string& folderPath, const std::stri
   }
   const std::string name = relative.empty() ? "." : relative;
   // Most paths have no links: then the path needs no asking after.
-  opened.fd = platform::OpenBeneath(folder_.Get(), name, kReadFlags, platform::kNoLinks);
+  opened.fd = platform::OpenBeneathForReading(folder_.Get(), name, platform::kNoLinks);
   if (opened.fd >= 0) {
     opened.path = JoinLexically(canonicalPath_, name);
     return opened;
   }
-  if (errno == ELOOP) opened.fd = platform::OpenBeneath(folder_.Get(), name, kReadFlags);
+  if (errno == ELOOP) opened.fd = platform::OpenBeneathForReading(folder_.Get(), name);
   if (opened.fd < 0) {
     opened.error = errno;
     return opened;
@@ -46,7 +42,7 @@ WebFolder::Opened WebFolder::Open(const std::string& folderPath, const std::stri
 
 bool WebFolder::Refresh(const std::string& folderPath, std::time_t now) {
   if (folder_.Get() >= 0 && folderPath == openedPath_ && now == openedAt_) return true;
-  const int fd = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const int fd = platform::OpenFolderForBeneath(folderPath);
   if (fd < 0) {
     folder_.Reset();
     return false;

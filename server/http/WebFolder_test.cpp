@@ -1,11 +1,10 @@
 #include "server/http/WebFolder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/Files.h"
 #include "platform/OpenBeneath.h"
 #include "tests/support/TestSupport.h"
 
@@ -29,7 +28,7 @@ class WebFolderTest : public ::testing::Test {
     if (opened.fd < 0) return {opened.error, ""};
     // The path told must be where the descriptor really is.
     EXPECT_EQ(opened.path, platform::DescriptorPath(opened.fd)) << relative;
-    ::close(opened.fd);
+    platform::Close(opened.fd);
     return {0, opened.path};
   }
 
@@ -65,15 +64,14 @@ TEST_F(WebFolderTest, MissingFileAndReplacedFolder) {
   testsupport::WriteFile(web_ / "new.txt", "n");
   const WebFolder::Opened opened = folder_.Open(web_.string(), "new.txt", 2);
   EXPECT_GE(opened.fd, 0);
-  ::close(opened.fd);
+  platform::Close(opened.fd);
 }
 
 TEST_F(WebFolderTest, APipeOpensWithoutWaitingForAWriter) {
   testsupport::MakeFifo(web_ / "pipe");
   const int fd = folder_.Open(web_.string(), "pipe", 1).fd;
   ASSERT_GE(fd, 0);
-  struct stat status {};
-  ASSERT_EQ(::fstat(fd, &status), 0);
-  EXPECT_TRUE(S_ISFIFO(status.st_mode));
-  ::close(fd);
+  // What the descriptor names, asked through its entry in /proc.
+  EXPECT_TRUE(fs::is_fifo(fs::status("/proc/self/fd/" + std::to_string(fd))));
+  platform::Close(fd);
 }

@@ -1,7 +1,5 @@
 #include "server/indexing/IndexerThread.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/AsciiText.h"
+#include "platform/Files.h"
 #include "server/indexing/DocumentFiles.h"
 #include "server/indexing/EntryFile.h"
 #include "server/indexing/MarkedText.h"
@@ -151,8 +150,7 @@ void IndexerThread::QueueStoredDocumentsAgain() {
   int queued = 0;
   for (std::int32_t id : DocumentFiles::StoredIds(dataFolder_)) {
     const std::string idText = std::to_string(id);
-    struct stat status {};
-    if (::stat(EntryFile::Name(dataFolder_, idText).c_str(), &status) == 0) continue;
+    if (platform::Exists(EntryFile::Name(dataFolder_, idText))) continue;
     const std::string path = DocumentFiles::Path(dataFolder_, idText);
     if (!Persist(path, id)) break;  // logged; the next start queues them
     Append(path, id);
@@ -191,8 +189,8 @@ bool IndexerThread::doIndex(const QueueEntry& entry) {
 }
 
 IndexerThread::Collected IndexerThread::Collect(const QueueEntry& entry, WordBatch& words) {
-  struct stat status {};
-  if (::stat(entry.Path().c_str(), &status) != 0) return Collected::kUnreadable;
+  platform::FileStatus status;
+  if (platform::StatusOf(entry.Path(), status) != 0) return Collected::kUnreadable;
   std::optional<std::string> content = ReadWholeFile(entry.Path());
   if (!content) return Collected::kUnreadable;
   // The document is read as a terminated text: a zero byte ends it.
@@ -201,7 +199,7 @@ IndexerThread::Collected IndexerThread::Collect(const QueueEntry& entry, WordBat
   // Intake stores every document as a regular file; anything else in its
   // place (a pipe would hold the interpreter until its time limit) and an
   // empty file have no text to extract.
-  const bool extract = extractor_ != nullptr && S_ISREG(status.st_mode) && !content->empty() &&
+  const bool extract = extractor_ != nullptr && status.kind == platform::FileKind::kRegular && !content->empty() &&
                        text.find(MarkedText::kTextLineMarker) == std::string_view::npos;
   if (extract && Queue().StopQueued()) return Collected::kLeftForNextStart;
   CollectTitle(text, id, words);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProcessLimits.h"
 #include "server/indexing/TextExtractor.h"
 #include "server/stores/Dictionary.h"
-#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -209,7 +209,7 @@ TEST_F(IndexerThreadTest, AStoreFailureMidBatchKeepsTheBatchForTheNextStart) {
   StoreDocument(2, "%%(TX)" + std::string(200000, 'z') + " shared\n");
   StoreDocument(3, "%%(TX)omega shared\n");
   {
-    const FileSizeLimit limit(fs::file_size(data_ / "words.gdbm") + 16384);
+    const platform::LoweredFileSizeLimit limit(fs::file_size(data_ / "words.gdbm") + 16384);
     IndexerThread indexer;
     indexer.Setup(dictionary_.get(), data_.string());
     for (int id : {1, 2, 3}) indexer.Add(DocumentPath(id), id, false);

@@ -1,13 +1,10 @@
 #include "server/search/ChildConversions.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/ChildProcess.h"
+#include "platform/Files.h"
 #include "server/search/ConversionChild.h"
 #include "server/search/ConversionLimits.h"
 #include "server/search/PrivateFolder.h"
@@ -52,7 +49,7 @@ bool ChildConversions::Start(const std::string& documentPath, const std::string&
                                        DescribeFailedEnd(outcome).c_str());
                           }
                           const bool converted = outcome.exited && outcome.exitStatus == 0 &&
-                                                 std::filesystem::exists(raw->outputPath);
+                                                 platform::Exists(raw->outputPath);
                           raw->done(converted, raw->outputPath);
                           Finished(raw);
                         })) {

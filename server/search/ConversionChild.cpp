@@ -1,8 +1,7 @@
 #include "server/search/ConversionChild.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-
+#include "platform/Files.h"
+#include "platform/ProcessLimits.h"
 #include "server/search/GhostScript.h"
 #include "server/search/GsdllCallback.h"
 #include "server/shell/ServerLog.h"
@@ -13,11 +12,11 @@ namespace {
 // Pages written before an interpreter error are still worth sending; a file
 // cut off at the process's file-size limit is not.
 bool PagesLeftBehind(const std::string& outputPath) {
-  struct stat status {};
-  if (::stat(outputPath.c_str(), &status) != 0) return false;
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  return static_cast<rlim_t>(status.st_size) < limit.rlim_cur;
+  platform::FileStatus status;
+  if (platform::StatusOf(outputPath, status) != 0) return false;
+  const std::optional<std::uint64_t> limit = platform::FileSizeLimit();
+  if (!limit) return true;
+  return static_cast<std::uint64_t>(status.size) < *limit;
 }
 
 }  // namespace

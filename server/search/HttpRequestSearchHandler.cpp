@@ -1,9 +1,7 @@
 #include "server/search/HttpRequestSearchHandler.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/ChildProcess.h"
+#include "platform/Files.h"
 #include "server/search/ChildConversions.h"
 #include "server/search/FormTemplate.h"
 #include "server/search/MatchCounts.h"
@@ -17,11 +15,6 @@
 namespace {
 
 constexpr std::size_t kWordRecordsStep = 50;
-
-bool FileExists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
 
 }  // namespace
 
@@ -92,7 +85,7 @@ std::vector<std::uint32_t> HttpRequestSearchHandler::documentIdSearch(const std:
   std::vector<std::uint32_t> results;
   results.reserve(1);
   const std::optional<std::string> path = sources_ ? sources_->DocumentPath(searchText) : std::nullopt;
-  if (path && FileExists(*path)) results.push_back(static_cast<std::uint32_t>(ParseCInteger(searchText)));
+  if (path && platform::Exists(*path)) results.push_back(static_cast<std::uint32_t>(ParseCInteger(searchText)));
   return results;
 }
 
@@ -113,7 +106,7 @@ bool HttpRequestSearchHandler::viewDocument(HttpRequest& request) {
     LogMessage(0, "Failed request to view document %s", idText);
     return false;
   }
-  if (!FileExists(*documentPath)) {
+  if (!platform::Exists(*documentPath)) {
     LogMessage(1, "HttpRequestSearchHandler:viewDocument - request to view document id %s failed, document not found.",
                idText);
     return false;

@@ -1,20 +1,18 @@
 #include "server/search/PrivateFolder.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "server/shell/ServerLog.h"
 
 std::optional<PrivateFolder> PrivateFolder::Make() {
   std::error_code error;
   std::string pattern = (std::filesystem::temp_directory_path(error) / "docuvelle-view-XXXXXX").string();
-  // mkdtemp makes the folder readable by its owner only.
-  if (error || ::mkdtemp(pattern.data()) == nullptr) {
-    LogMessage(0, "PrivateFolder::Make() - no folder for a conversion: %s", std::strerror(error ? error.value() : errno));
+  const int failure = error ? error.value() : platform::MakePrivateFolder(pattern);
+  if (failure != 0) {
+    LogMessage(0, "PrivateFolder::Make() - no folder for a conversion: %s", std::strerror(failure));
     return std::nullopt;
   }
   return PrivateFolder(pattern);

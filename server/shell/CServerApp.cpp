@@ -1,9 +1,8 @@
 #include "server/shell/CServerApp.h"
 
-#include <csignal>
-
 #include "platform/MessageBox.h"
 #include "platform/MessageLoop.h"
+#include "platform/Socket.h"
 #include "server/dispatch/ZanduDispatcher.h"
 #include "server/http/CWebDoc.h"
 #include "server/shell/AppState.h"
@@ -66,7 +65,7 @@ bool CServerApp::InitSockets() {
   // The sockets library needs no start-up here. What remains is the one
   // process-wide socket setting: a peer that goes away while we send must
   // give an error, not end the process with SIGPIPE.
-  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+  if (!platform::IgnoreBrokenConnections()) {
     platform::ServerMessageBox("Windows sockets initialization failed.");
     return false;
   }

@@ -1,11 +1,11 @@
 #include "server/shell/ServerLog.h"
 
-#include <sys/stat.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+
+#include "platform/Files.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ void LogMessage(int level, const char* format, ...) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  std::string buffer(static_cast<std::size_t>(status.st_size), '\0');
+  platform::FileStatus status;
+  if (platform::StatusOf(path, status) != 0) return std::nullopt;
+  std::string buffer(static_cast<std::size_t>(status.size), '\0');
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   // One read of one item of the whole size: an empty file delivers no item.

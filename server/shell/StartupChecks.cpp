@@ -1,12 +1,10 @@
 #include "server/shell/StartupChecks.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "platform/ErrorText.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "server/shell/ServerLog.h"
 
@@ -23,10 +21,10 @@ void Report(const std::string& text) {
 // 0 when the path is a folder the server may use with the access mode,
 // else the error that says why not.
 int FolderError(const std::string& path, int mode) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return errno;
-  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
-  return ::access(path.c_str(), mode) == 0 ? 0 : errno;
+  platform::FileStatus status;
+  if (const int error = platform::StatusOf(path, status)) return error;
+  if (status.kind != platform::FileKind::kFolder) return ENOTDIR;
+  return platform::AccessError(path, mode);
 }
 
 // The message names the folder and the setting it comes from.
@@ -53,8 +51,8 @@ bool CheckPort(int port, bool fromCommandLine) {
 bool CheckFolders(const ServerSettings& settings) {
   // The web folder lies in the main folder: without the one, the other
   // needs no message of its own.
-  bool mainUsable = CheckFolder(settings.MainPath, R_OK | X_OK, "Main folder", "\"MainPath\"") &&
-                    CheckFolder(settings.webFolder, R_OK | X_OK, "Web folder", "\"webdocs\" in \"MainPath\"");
-  bool dataUsable = CheckFolder(settings.DataPath, R_OK | W_OK | X_OK, "Data folder", "\"DataPath\"");
+  bool mainUsable = CheckFolder(settings.MainPath, platform::kMayRead | platform::kMayEnter, "Main folder", "\"MainPath\"") &&
+                    CheckFolder(settings.webFolder, platform::kMayRead | platform::kMayEnter, "Web folder", "\"webdocs\" in \"MainPath\"");
+  bool dataUsable = CheckFolder(settings.DataPath, platform::kMayRead | platform::kMayWrite | platform::kMayEnter, "Data folder", "\"DataPath\"");
   return mainUsable && dataUsable;
 }

@@ -1,14 +1,12 @@
 #include "server/stores/Dictionary.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <utility>
 
+#include "platform/DurableFile.h"
+#include "platform/Files.h"
 #include "server/shell/ServerLog.h"
 
 namespace {
@@ -32,18 +30,15 @@ constexpr std::int64_t kSmallestCompacted = 4 << 20;
 constexpr const char* kFreshSuffix = ".new";
 
 std::int64_t FileSize(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
+  platform::FileStatus status;
+  return platform::StatusOf(path, status) == 0 ? status.size : -1;
 }
 
 // A rename is durable once its folder is.
 void SyncFolderOf(const std::string& path) {
   const std::string::size_type slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
-  ::close(descriptor);
+  platform::SyncFolder(folder);
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ Dictionary::Dictionary(const std::string& dataFolder, bool mayCreate, const Inde
   file_->SetTuning(tuning);
   const std::string path = dataFolder + "/words.gdbm";
   // A compaction that a crash interrupted left its unfinished copy.
-  std::remove((path + kFreshSuffix).c_str());
+  platform::RemoveFile(path + kFreshSuffix);
   opened_ = file_->Open(path, mayCreate);
   if (!opened_) LogMessage(0, "Dictionary::Dictionary - open dictionary failed %s.", file_->errorText());
   if (file_->RecoveredAtOpen()) NoteRecovery(*file_->RecoveredAtOpen());
@@ -185,7 +180,7 @@ bool Dictionary::Compact() {
   const std::string fresh = file_->FileName() + kFreshSuffix;
   std::int64_t liveBytes = 0;
   if (!CopyInto(fresh, liveBytes) || !SwapIn(fresh)) {
-    std::remove(fresh.c_str());
+    platform::RemoveFile(fresh);
     return false;
   }
   liveBytes_ = liveBytes;
@@ -198,7 +193,7 @@ bool Dictionary::Compact() {
 // file: a crash before the rename leaves the old file, one after it the
 // new one.
 bool Dictionary::CopyInto(const std::string& path, std::int64_t& liveBytes) {
-  std::remove(path.c_str());
+  platform::RemoveFile(path);
   IndexFile copy;
   copy.SetTuning(file_->GetTuning());
   bool copied = copy.Open(path, true);
@@ -222,7 +217,7 @@ bool Dictionary::CopyInto(const std::string& path, std::int64_t& liveBytes) {
 // one; the lock is held only to exchange the two.
 bool Dictionary::SwapIn(const std::string& path) {
   const std::string name = file_->FileName();
-  if (std::rename(path.c_str(), name.c_str()) != 0) {
+  if (platform::Rename(path, name) != 0) {
     LogMessage(0, "Dictionary::Compact() - %s could not replace %s.", path.c_str(), name.c_str());
     return false;
   }

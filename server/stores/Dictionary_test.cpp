@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/FileSizeLimit.h"
+#include "platform/ProcessLimits.h"
 #include "tests/support/StoresSandbox.h"
 
 namespace {
@@ -143,7 +143,7 @@ TEST_F(DictionaryTest, StoreFailurePassesThroughAndReleasesTheLock) {
   ASSERT_TRUE(dictionary->opened());
   const std::string text = "short words " + std::string(200000, 'z') + " after";
   {
-    const FileSizeLimit limit(std::filesystem::file_size(WordsFile()) + 16384);
+    const platform::LoweredFileSizeLimit limit(std::filesystem::file_size(WordsFile()) + 16384);
     try {
       dictionary->parseString(text.c_str(), 1);
       FAIL() << "no exception";
@@ -257,7 +257,7 @@ TEST_F(DictionaryCompactionTest, AFailedCopyLeavesTheOldFileInUse) {
     // Room for the 16 KiB gdbm writes when it creates a file with 4096-byte
     // blocks, not for the records. (gdbm 1.23 leaks its header when the
     // creation itself fails, which the leak checker would report.)
-    const FileSizeLimit limit(16384);
+    const platform::LoweredFileSizeLimit limit(16384);
     EXPECT_FALSE(dictionary->Compact());
   }
   EXPECT_FALSE(std::filesystem::exists(WordsFile() + ".new"));

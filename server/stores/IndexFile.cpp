@@ -1,12 +1,12 @@
 #include "server/stores/IndexFile.h"
 
-#include <sys/stat.h>
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/Files.h"
 
 namespace {
 
@@ -27,11 +27,6 @@ std::optional<IndexDatum> Adopted(datum returned) {
   return IndexDatum(returned.dptr, returned.dsize);
 }
 
-bool FileExists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
-
 }  // namespace
 
 IndexFile::~IndexFile() { Close(); }
@@ -48,7 +43,7 @@ bool IndexFile::Open(const std::string& path, bool mayCreate) {
   fileName_ = path;
   recoveredAtOpen_.reset();
   // gdbm would create a missing file; only the first start may do that.
-  if (!mayCreate && !FileExists(path)) {
+  if (!mayCreate && !platform::Exists(path)) {
     SetErrorText("IndexFile::Open - File:%s does not exist", path.c_str());
     return false;
   }

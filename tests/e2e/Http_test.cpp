@@ -33,11 +33,6 @@ std::string HttpDate(std::time_t time) {
   return text;
 }
 
-void SetModified(const fs::path& path, std::time_t time) {
-  struct timespec times[2] = {{time, 0}, {time, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

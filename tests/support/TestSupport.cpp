@@ -344,6 +344,11 @@ void MakeFifo(const fs::path& path) {
   if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path.string());
 }
 
+void SetModified(const fs::path& path, std::time_t time) {
+  const struct timespec times[2] = {{time, 0}, {time, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed: " + path.string());
+}
+
 bool ReleaseFifoReader(const fs::path& path, std::chrono::milliseconds timeout) {
   // Without a reader yet, a non-blocking open fails with ENXIO: try again
   // until the reader is there, but never wait for one that does not come.

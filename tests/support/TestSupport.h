@@ -183,6 +183,9 @@ void MakeFifo(const fs::path& path);
 // False when no reader came within the timeout.
 bool ReleaseFifoReader(const fs::path& path, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// Sets the file's access and modification times to time (whole seconds).
+void SetModified(const fs::path& path, std::time_t time);
+
 // Sets (or, with none, removes) an environment variable of the test
 // process until the object goes, then restores the old value.
 class ScopedEnv {
