@@ -4,13 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/AsciiText.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/posix/Spawn.h"
 
 extern char** environ;
 
@@ -35,15 +35,10 @@ std::optional<std::string> StandIn(const char* variable) {
 int RunProgram(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   pid_t child = -1;
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
+  std::vector<char*> arguments = ArgumentPointers(argv);
   if (::posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return -1;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int status = WaitForChild(child);
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::optional<std::string> ProgramsFolder() {
