@@ -1,8 +1,6 @@
 #include "printing/LineRelay.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/Files.h"
 
 namespace printing {
 
@@ -30,13 +28,7 @@ void LineRelay::WriteLine(std::string_view line) {
   std::string message = prefix_;
   message.append(line);
   message += '\n';
-  std::string_view rest = message;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(fd_, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  platform::WriteAll(fd_, message);
 }
 
 }  // namespace printing

@@ -1,11 +1,10 @@
 #include "printing/PrintBackend.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "platform/CurrentProcess.h"
 #include "printing/BackendJob.h"
 #include "printing/DeviceUri.h"
 #include "printing/ServerProbe.h"
@@ -48,7 +47,8 @@ BackendStatus FileJob(const DeviceUri& uri, const BackendJob& job) {
   // Copies do not apply: the archive keeps one copy of a document.
   const std::string program = PrintBackend::SubmitProgram();
   Tell("INFO: Filing the document in the archive at " + uri.ServerUrl());
-  const SubmitRunner::Outcome outcome = SubmitRunner::Run(program, SubmitCommand(program, uri, job), STDERR_FILENO);
+  const SubmitRunner::Outcome outcome = SubmitRunner::Run(program, SubmitCommand(program, uri, job),
+                                                          platform::kStandardErrorFd);
   if (outcome.startError != 0) {
     Tell("ERROR: " + program + " cannot be run: " + std::strerror(outcome.startError) +
          ". Install docuvelle-submit, or name it with SetEnv DOCUVELLE_SUBMIT in cups-files.conf.");

@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/OutputCapture.h"
+
 namespace printing {
 
 class SubmitRunner {
  public:
-  struct Outcome {
-    int startError = 0;  // errno when the program could not be started
-    bool exited = false;
-    int exitStatus = -1;
-    int signal = 0;
-    bool terminated = false;  // the scheduler asked the backend to stop
-  };
+  // How the program ended; terminated when the scheduler asked the
+  // backend to stop meanwhile.
+  using Outcome = platform::CapturedRun;
 
   // Runs the program (args[0] is its name as it sees it) until it ends,
   // relaying its output to relayFd. A SIGTERM to the backend (the job was
