@@ -1,10 +1,9 @@
 #include "submit/SubmitCommand.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/CurrentProcess.h"
 #include "server/search/PrivateFolder.h"
 #include "submit/Submitter.h"
 #include "submit/WatchFolder.h"
@@ -32,7 +31,7 @@ int SubmitCommand::Run(const SubmitOptions& options, const std::string& program)
   std::vector<std::string> paths;
   for (const std::string& file : options.files) paths.push_back(absolute(file));
   std::optional<PrivateFolder> workFolder = PrivateFolder::Make();
-  if (!workFolder || ::chdir(workFolder->Path().c_str()) != 0) {
+  if (!workFolder || platform::ChangeFolder(workFolder->Path()) != 0) {
     std::fprintf(stderr, "docuvelle-submit: no temporary folder to work in\n");
     return 1;
   }
@@ -40,7 +39,7 @@ int SubmitCommand::Run(const SubmitOptions& options, const std::string& program)
   Submitter submitter(*server, program);
   if (!watchFolder.empty()) return WatchFolder(watchFolder, submitter, options.keywords).Run();
 
-  const bool showProgress = options.files.size() > 1 && ::isatty(STDERR_FILENO);
+  const bool showProgress = options.files.size() > 1 && platform::StandardErrorIsTerminal();
   std::size_t failed = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const std::string& file = options.files[i];

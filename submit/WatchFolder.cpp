@@ -1,33 +1,24 @@
 #include "submit/WatchFolder.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/DurableFile.h"
-#include "platform/FileHandle.h"
+#include "platform/Files.h"
+#include "platform/FolderWatch.h"
 #include "submit/Submitter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Room for many events at once; the kernel never splits one.
-constexpr std::size_t kEventBufferBytes = 64 * 1024;
-
-bool IsRegularFile(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+// The name itself must be a file: a symbolic link is not submitted.
+bool NamesRegularFile(const std::string& path) {
+  platform::FileStatus status;
+  return platform::LinkStatusOf(path, status) == 0 && status.kind == platform::FileKind::kRegular;
 }
 
 // Hidden files are editors' and our own bookkeeping, not submissions.
@@ -78,7 +69,7 @@ void WatchFolder::FileAway(const std::string& name, const char* into, const std:
     std::fprintf(stderr, "docuvelle-submit: %s: cannot move it to %s: %s\n", name.c_str(), into, std::strerror(error));
     return;
   }
-  ::unlink((sending + kStoredSuffix).c_str());
+  platform::RemoveFile(sending + kStoredSuffix);
 }
 
 void WatchFolder::Submit(const std::string& name) {
@@ -96,13 +87,13 @@ void WatchFolder::Submit(const std::string& name) {
 }
 
 void WatchFolder::Handle(const std::string& name) {
-  if (!Candidate(name) || !IsRegularFile(Path(name))) return;
+  if (!Candidate(name) || !NamesRegularFile(Path(name))) return;
   const std::string sending = Path(kSendingFolder) + "/" + name;
   // A name still in .sending/ is one in hand or left by a crash: wait for
   // it to move on before taking the next file of that name.
   std::error_code ignored;
   if (fs::exists(sending, ignored)) return;
-  if (::rename(Path(name).c_str(), sending.c_str()) != 0) return;  // taken meanwhile
+  if (platform::Rename(Path(name), sending) != 0) return;  // taken meanwhile
   Submit(name);
 }
 
@@ -133,44 +124,22 @@ void WatchFolder::ScanExisting() {
 
 int WatchFolder::Run() {
   if (!Prepare()) return 1;
-  // The stop signals are read from a descriptor between files, so a file
-  // in hand is always finished and filed away.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  ::sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-  platform::FileHandle signals(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
-  platform::FileHandle watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  if (signals.Get() < 0 || watch.Get() < 0 ||
-      ::inotify_add_watch(watch.Get(), folder_.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
-    std::fprintf(stderr, "docuvelle-submit: cannot watch %s: %s\n", folder_.c_str(), std::strerror(errno));
+  // The stop signals are read between files, so a file in hand is always
+  // finished and filed away.
+  platform::FolderWatch watch(folder_);
+  if (watch.Error() != 0) {
+    std::fprintf(stderr, "docuvelle-submit: cannot watch %s: %s\n", folder_.c_str(), std::strerror(watch.Error()));
     return 1;
   }
   // Watching starts before the scan, so a file that arrives meanwhile is
   // seen by one or the other (or both: the second finds it gone).
   Recover();
   ScanExisting();
-  std::vector<char> buffer(kEventBufferBytes);
-  while (true) {
-    pollfd ready[2] = {{signals.Get(), POLLIN, 0}, {watch.Get(), POLLIN, 0}};
-    if (::poll(ready, 2, -1) < 0 && errno != EINTR) break;
-    if (ready[0].revents & POLLIN) break;
-    if (!(ready[1].revents & POLLIN)) continue;
-    const ssize_t length = ::read(watch.Get(), buffer.data(), buffer.size());
-    if (length <= 0) continue;
-    std::vector<std::string> names;
-    for (ssize_t at = 0; at < length;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-      if (event->len > 0) names.emplace_back(event->name);
-      if (event->mask & IN_Q_OVERFLOW) names.emplace_back();  // lost events: look at everything
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-    for (const std::string& name : names) {
-      if (name.empty()) ScanExisting();
+  while (std::optional<std::vector<std::string>> names = watch.Next()) {
+    for (const std::string& name : *names) {
+      if (name.empty()) ScanExisting();  // lost events: look at everything
       else Handle(name);
-      pollfd stop{signals.Get(), POLLIN, 0};
-      if (::poll(&stop, 1, 0) > 0) return 0;
+      if (watch.StopRequested()) return 0;
     }
   }
   return 0;

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +5,7 @@
 #include <vector>
 
 #include "platform/ChildProcess.h"
+#include "platform/CurrentProcess.h"
 #include "server/search/ConversionChild.h"
 #include "submit/SubmitCommand.h"
 
@@ -18,9 +16,8 @@ namespace {
 // progress output must not mix with the command's own.
 int RunConversion(int argc, char** argv) {
   const char* folder = std::getenv("TMPDIR");
-  if (folder == nullptr || ::chdir(folder) != 0) return 2;
-  const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (nothing >= 0) ::dup2(nothing, STDOUT_FILENO);
+  if (folder == nullptr || platform::ChangeFolder(folder) != 0) return 2;
+  platform::DiscardStandardOutput();
   return RunConversionChild(std::vector<std::string>(argv + 2, argv + argc));
 }
 
