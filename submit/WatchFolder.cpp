@@ -37,14 +37,13 @@ WatchFolder::WatchFolder(std::string folder, Submitter& submitter, std::string k
 }
 
 std::string WatchFolder::FreeName(const std::string& folder, const std::string& name) {
-  std::error_code ignored;
-  if (!fs::exists(fs::path(folder) / name, ignored)) return name;
+  if (!platform::Exists(folder + "/" + name)) return name;
   const fs::path plain(name);
   const std::string stem = plain.stem().string();
   const std::string extension = plain.extension().string();
   for (int number = 2;; ++number) {
     const std::string candidate = stem + " (" + std::to_string(number) + ")" + extension;
-    if (!fs::exists(fs::path(folder) / candidate, ignored)) return candidate;
+    if (!platform::Exists(folder + "/" + candidate)) return candidate;
   }
 }
 
@@ -91,21 +90,18 @@ void WatchFolder::Handle(const std::string& name) {
   const std::string sending = Path(kSendingFolder) + "/" + name;
   // A name still in .sending/ is one in hand or left by a crash: wait for
   // it to move on before taking the next file of that name.
-  std::error_code ignored;
-  if (fs::exists(sending, ignored)) return;
+  if (platform::Exists(sending)) return;
   if (platform::Rename(Path(name), sending) != 0) return;  // taken meanwhile
   Submit(name);
 }
 
 void WatchFolder::Recover() {
-  std::error_code error;
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(Path(kSendingFolder), error)) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : platform::FolderEntries(Path(kSendingFolder)).value_or(std::vector<std::string>{})) {
     if (!name.ends_with(kStoredSuffix)) names.push_back(name);
   }
   for (const std::string& name : names) {
-    if (fs::exists(Path(kSendingFolder) + "/" + name + kStoredSuffix, error)) {
+    if (platform::Exists(Path(kSendingFolder) + "/" + name + kStoredSuffix)) {
       FileAway(name, kDoneFolder, "");
     } else {
       Submit(name);
@@ -114,11 +110,7 @@ void WatchFolder::Recover() {
 }
 
 void WatchFolder::ScanExisting() {
-  std::error_code error;
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder_, error)) {
-    names.push_back(entry.path().filename().string());
-  }
+  const std::vector<std::string> names = platform::FolderEntries(folder_).value_or(std::vector<std::string>{});
   for (const std::string& name : names) Handle(name);
 }
 
