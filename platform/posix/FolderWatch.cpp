@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace platform {
 
@@ -29,7 +30,8 @@ FolderWatch::FolderWatch(const std::string& folder) : buffer_(kEventBufferBytes)
     return;
   }
   watch_.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  if (watch_.Get() < 0 || ::inotify_add_watch(watch_.Get(), folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+  constexpr std::uint32_t kComplete = IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR;
+  if (watch_.Get() < 0 || ::inotify_add_watch(watch_.Get(), folder.c_str(), kComplete) < 0) {
     error_ = errno;
   }
 }
