@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +20,6 @@ namespace fs = std::filesystem;
 using testsupport::BuildDir;
 using testsupport::FindProgram;
 using testsupport::Process;
-using testsupport::RawHttp;
 using testsupport::ReadFile;
 using testsupport::ServerSandbox;
 using testsupport::TempDir;
@@ -167,21 +165,12 @@ class PrintingTest : public ::testing::Test {
     EXPECT_NE(output.find("request id is Archive-1"), std::string::npos) << output;
   }
 
-  std::string Search(const std::string& word) const {
-    return RawHttp(sandbox_.Port(),
-                   "GET /searcher?searchStr=" + word + "&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
-  }
+  std::string Search(const std::string& word) const { return testsupport::KeywordSearch(sandbox_.Port(), word); }
 
   // The job, its conversion and the indexing all run in the background:
   // searches until the document turns up; the last result page.
   std::string SearchUntilFiled(const std::string& word) const {
-    std::string page;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (page.find("viewDoc(1)") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      page = Search(word);
-    }
-    return page;
+    return testsupport::SearchUntilListed(sandbox_.Port(), word, 1, std::chrono::seconds(120));
   }
 
   ServerSandbox sandbox_;

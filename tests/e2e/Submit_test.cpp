@@ -75,14 +75,8 @@ class SubmitTest : public ::testing::Test {
   // True when a keyword search for the word lists the document (asked
   // until the indexer got there).
   bool Found(const std::string& word, int id) {
-    const std::string link = "viewDoc(" + std::to_string(id) + ")";
-    for (int attempt = 0; attempt < 600; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const std::string page = RawHttp(
-          sandbox_.Port(), "GET /searcher?searchStr=" + word + "&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
-      if (page.find(link) != std::string::npos) return true;
-    }
-    return false;
+    const std::string page = testsupport::SearchUntilListed(sandbox_.Port(), word, id, std::chrono::seconds(30));
+    return page.find("viewDoc(" + std::to_string(id) + ")") != std::string::npos;
   }
 
   // The id the command printed for the file; 0 when none.

@@ -208,6 +208,21 @@ bool WaitForPort(int port, std::chrono::milliseconds timeout) {
   return false;
 }
 
+std::string KeywordSearch(int port, const std::string& words) {
+  return RawHttp(port, "GET /searcher?searchStr=" + words + "&SubmitSearch=Search&searchType=Keyword HTTP/1.0\r\n\r\n");
+}
+
+std::string SearchUntilListed(int port, const std::string& words, int id, std::chrono::seconds timeout) {
+  const std::string link = "viewDoc(" + std::to_string(id) + ")";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string page = KeywordSearch(port, words);
+  while (page.find(link) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    page = KeywordSearch(port, words);
+  }
+  return page;
+}
+
 std::string RawHttp(int port, const std::string& request, std::chrono::milliseconds timeout) {
   int fd = ConnectLoopback(port);
   if (fd < 0) return {};

@@ -97,6 +97,13 @@ bool WaitForPort(int port, std::chrono::milliseconds timeout = std::chrono::seco
 std::string RawHttp(int port, const std::string& request,
                     std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// The result page of a keyword search for the words, as the search form
+// asks for it.
+std::string KeywordSearch(int port, const std::string& words);
+// Searches until the result page lists the document (submitting, printing
+// and indexing run in the background) or the timeout passes; the last page.
+std::string SearchUntilListed(int port, const std::string& words, int id, std::chrono::seconds timeout);
+
 // A server sandbox: a main folder with webdocs, a data folder and a
 // registry file holding the first-start values of a fresh installation.
 class ServerSandbox {
