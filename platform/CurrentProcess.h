@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// The descriptor of standard error, for code that writes to it unbuffered.
+// The standard descriptors, for code that reads or writes them unbuffered.
+constexpr int kStandardInputFd = 0;
 constexpr int kStandardErrorFd = 2;
 
 // Makes the folder the current one: 0 or an errno value.

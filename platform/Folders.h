@@ -29,9 +29,6 @@ std::optional<std::string> SystemdUnitFolder();
 std::optional<std::string> LogrotateFolder();
 std::optional<std::string> ServiceLogFolder();
 
-// The user's home: $HOME when it is an absolute path, else the account's
-// home; none (ENOENT in errno) when neither is.
-std::optional<std::string> HomeFolder();
 // An XDG base folder: the variable when it holds an absolute path (the
 // base directory rules ignore relative ones), else the home's default.
 std::optional<std::string> XdgFolder(const char* variable, const char* homeDefault);

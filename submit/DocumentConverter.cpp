@@ -3,10 +3,10 @@
 #include <ghostscript/iapi.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "platform/DurableFile.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 #include "platform/MessageLoop.h"
 #include "server/search/ChildConversions.h"
@@ -17,20 +17,6 @@
 #include "submit/TextTypesetter.h"
 
 namespace {
-
-std::optional<std::string> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
 
 const char* KindName(DocumentKind kind) { return kind == DocumentKind::Pdf ? "PDF" : "PostScript"; }
 
@@ -54,7 +40,7 @@ DocumentConverter::Outputs DocumentConverter::RunInterpreter(std::string_view by
   Outputs outputs;
   std::optional<PrivateFolder> folder = PrivateFolder::Make();
   const std::string input = folder ? folder->Path() + (kind == DocumentKind::Pdf ? "/document.pdf" : "/document.ps") : "";
-  if (!folder || !WriteBytes(input, bytes)) {
+  if (!folder || platform::ReplaceFile(input, bytes, false) != 0) {
     failure = "no room for a temporary copy of it";
     return outputs;
   }
@@ -64,7 +50,7 @@ DocumentConverter::Outputs DocumentConverter::RunInterpreter(std::string_view by
     std::optional<std::string>* target = &into;
     const bool started =
         conversions.Start(input, device, outputName, [&waiting, target](bool converted, const std::string& path) {
-          if (converted) *target = ReadBytes(path);
+          if (converted) *target = platform::ReadAll(path);
           --waiting;
         });
     if (started) ++waiting;

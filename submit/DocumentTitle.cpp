@@ -124,7 +124,7 @@ std::string DocumentTitle::OfPostScript(std::string_view bytes) {
     const std::size_t end = header.find_first_of("\r\n", start);
     std::string value = OneLine(header.substr(start, end == std::string_view::npos ? header.size() - start : end - start));
     if (value.size() >= 2 && value.front() == '(' && value.back() == ')') value = OneLine(LiteralBytes(value, 1));
-    return IsUtf8(value) ? value : PdfTextToUtf8(value);
+    return PdfTextToUtf8(value);
   }
   return std::string();
 }

@@ -2,24 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
+
+#include "platform/CurrentProcess.h"
+#include "platform/Files.h"
 
 Submitter::Submitter(ServerAddress server, std::string program)
-    : server_(server), client_(std::move(server)), converter_(std::move(program)) {}
-
-namespace {
-
-bool ReadAll(std::istream& in, std::string& bytes) {
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
-  return !in.bad();
-}
-
-}  // namespace
+    : client_(std::move(server)), converter_(std::move(program)) {}
 
 SubmitOutcome Submitter::SubmitFile(const std::string& path, const std::string& askedTitle,
                                     const std::string& keywords) {
@@ -27,16 +15,17 @@ SubmitOutcome Submitter::SubmitFile(const std::string& path, const std::string& 
   std::string bytes;
   const bool fromInput = path == "-";
   if (fromInput) {
-    if (!ReadAll(std::cin, bytes)) {
+    if (platform::ReadAll(platform::kStandardInputFd, bytes) != 0) {
       outcome.failure = "cannot read standard input";
       return outcome;
     }
   } else {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !ReadAll(file, bytes)) {
+    std::optional<std::string> read = platform::ReadAll(path);
+    if (!read) {
       outcome.failure = std::string("cannot read it: ") + std::strerror(errno);
       return outcome;
     }
+    bytes = std::move(*read);
   }
   SubmissionRequest request{askedTitle, keywords, fromInput ? "standard input" : path};
   std::optional<MarkedDocument> document = converter_.Convert(bytes, request, outcome.failure);

@@ -17,10 +17,7 @@ class Submitter {
   // input"). askedTitle may be empty.
   SubmitOutcome SubmitFile(const std::string& path, const std::string& askedTitle, const std::string& keywords);
 
-  const ServerAddress& Server() const { return server_; }
-
  private:
-  ServerAddress server_;
   ArchiveClient client_;
   DocumentConverter converter_;
 };

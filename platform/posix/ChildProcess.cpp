@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/MessageLoop.h"
+#include "platform/posix/Spawn.h"
 
 extern char** environ;
 
@@ -93,18 +94,15 @@ ChildProcess::~ChildProcess() {
 
 namespace {
 
-// The argument and environment vectors of one start, kept alive until
-// the exec.
+// The argument and environment vectors of one start, kept alive (with
+// args) until the exec.
 struct ExecVectors {
   ExecVectors(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment)
-      : arguments(args), environment(extraEnvironment) {
-    for (std::string& arg : arguments) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+      : environment(extraEnvironment), argv(ArgumentPointers(args)) {
     for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
   }
-  std::vector<std::string> arguments;
   std::vector<std::string> environment;
   std::vector<char*> argv;
   std::vector<char*> envp;
@@ -195,10 +193,7 @@ std::optional<ChildProcess::Outcome> ChildProcess::RunToEnd(const std::string& p
     ::kill(pid, SIGKILL);
   }
   ::close(pidFd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return OutcomeOf(status, timedOut);
+  return OutcomeOf(WaitForChild(pid), timedOut);
 }
 
 std::string OwnProgramPath() {

@@ -56,7 +56,9 @@ Connection ConnectTo(const std::string& host, const std::string& port) {
   FileHandle socket(-1);
   for (const addrinfo* each = addresses.get(); each != nullptr && socket.Get() < 0; each = each->ai_next) {
     socket.Reset(::socket(each->ai_family, each->ai_socktype | SOCK_CLOEXEC, each->ai_protocol));
-    if (socket.Get() >= 0 && ::connect(socket.Get(), each->ai_addr, each->ai_addrlen) != 0) {
+    if (socket.Get() < 0) {
+      connection.error = errno;
+    } else if (::connect(socket.Get(), each->ai_addr, each->ai_addrlen) != 0) {
       connection.error = errno;
       socket.Reset();
     }

@@ -15,7 +15,9 @@ bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
 void DiscardStandardOutput() {
   const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (nothing >= 0) ::dup2(nothing, STDOUT_FILENO);
+  if (nothing < 0) return;
+  ::dup2(nothing, STDOUT_FILENO);
+  if (nothing != STDOUT_FILENO) ::close(nothing);
 }
 
 }  // namespace platform

@@ -20,6 +20,17 @@ std::optional<std::string> FolderFromEnv(const char* variable, const char* fallb
   return std::string(value);
 }
 
+// The user's home: $HOME when it is an absolute path, else the account's
+// home; none (ENOENT in errno) when neither is.
+std::optional<std::string> HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home);
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return std::string(user->pw_dir);
+  errno = ENOENT;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> SystemFolder() { return FolderFromEnv("DOCUVELLE_SYSTEM_DIR", "/usr/local/lib"); }
@@ -37,15 +48,6 @@ std::optional<std::string> SystemdUnitFolder() { return FolderFromEnv("DOCUVELLE
 std::optional<std::string> LogrotateFolder() { return FolderFromEnv("DOCUVELLE_LOGROTATE_DIR", "/etc/logrotate.d"); }
 
 std::optional<std::string> ServiceLogFolder() { return FolderFromEnv("DOCUVELLE_LOG_DIR", "/var/log/docuvelle"); }
-
-std::optional<std::string> HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home);
-  const passwd* user = ::getpwuid(::geteuid());
-  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') return std::string(user->pw_dir);
-  errno = ENOENT;
-  return std::nullopt;
-}
 
 std::optional<std::string> XdgFolder(const char* variable, const char* homeDefault) {
   const char* value = std::getenv(variable);

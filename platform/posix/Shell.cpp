@@ -10,6 +10,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
+#include "platform/SystemAccount.h"
 #include "platform/posix/Spawn.h"
 
 extern char** environ;
@@ -43,7 +44,7 @@ int RunProgram(const std::vector<std::string>& argv) {
 
 std::optional<std::string> ProgramsFolder() {
   if (std::optional<std::string> root = DesktopRoot()) return *root + "/applications";
-  if (::geteuid() == 0) return std::string("/usr/local/share/applications");
+  if (RunsAsRoot()) return std::string("/usr/local/share/applications");
   std::optional<std::string> data = XdgFolder("XDG_DATA_HOME", ".local/share");
   if (!data) return std::nullopt;
   return *data + "/applications";
@@ -51,7 +52,7 @@ std::optional<std::string> ProgramsFolder() {
 
 std::optional<std::string> AutostartFolder() {
   if (std::optional<std::string> root = DesktopRoot()) return *root + "/autostart";
-  if (::geteuid() == 0) return std::string("/etc/xdg/autostart");
+  if (RunsAsRoot()) return std::string("/etc/xdg/autostart");
   std::optional<std::string> config = XdgFolder("XDG_CONFIG_HOME", ".config");
   if (!config) return std::nullopt;
   return *config + "/autostart";

@@ -189,18 +189,15 @@ bool IndexerThread::doIndex(const QueueEntry& entry) {
 }
 
 IndexerThread::Collected IndexerThread::Collect(const QueueEntry& entry, WordBatch& words) {
-  platform::FileStatus status;
-  if (platform::StatusOf(entry.Path(), status) != 0) return Collected::kUnreadable;
+  // Only a regular file with bytes in it is read: an empty file, a pipe or
+  // a device in the document's place reads as none (a pipe would hold the
+  // interpreter until its time limit).
   std::optional<std::string> content = ReadWholeFile(entry.Path());
   if (!content) return Collected::kUnreadable;
   // The document is read as a terminated text: a zero byte ends it.
   std::string_view text(content->c_str());
   const std::int32_t id = entry.DocumentId();
-  // Intake stores every document as a regular file; anything else in its
-  // place (a pipe would hold the interpreter until its time limit) and an
-  // empty file have no text to extract.
-  const bool extract = extractor_ != nullptr && status.kind == platform::FileKind::kRegular && !content->empty() &&
-                       text.find(MarkedText::kTextLineMarker) == std::string_view::npos;
+  const bool extract = extractor_ != nullptr && text.find(MarkedText::kTextLineMarker) == std::string_view::npos;
   if (extract && Queue().StopQueued()) return Collected::kLeftForNextStart;
   CollectTitle(text, id, words);
   CollectKeywords(text, id, words);
@@ -221,7 +218,7 @@ void IndexerThread::CollectUnmarked(const QueueEntry& entry, WordBatch& words) {
 }
 
 void IndexerThread::AddLowerCased(std::string text, std::int32_t documentId, WordBatch& words) {
-  text = platform::LowerCase(text);
+  for (char& c : text) c = platform::AsciiLower(c);
   // Read as a terminated text, as every part is.
   words.AddText(text.c_str(), documentId);
 }

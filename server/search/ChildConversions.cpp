@@ -5,7 +5,6 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Files.h"
-#include "server/search/ConversionChild.h"
 #include "server/search/ConversionLimits.h"
 #include "server/search/PrivateFolder.h"
 #include "server/shell/ServerLog.h"
@@ -39,10 +38,9 @@ bool ChildConversions::Start(const std::string& documentPath, const std::string&
   job->outputPath = job->folder.Path() + "/" + outputName;
   job->done = std::move(done);
   Job* raw = job.get();
-  const std::vector<std::string> args{program_, kConvertSwitch, Settings().GSPath, device, documentPath, job->outputPath};
-  // The interpreter's own temporary files go to the private folder too.
-  const std::vector<std::string> environment{"TMPDIR=" + job->folder.Path()};
-  if (!job->child.Start(program_, args, environment, ConversionLimits(),
+  const ConversionCommand command =
+      MakeConversionCommand(program_, device, documentPath, job->outputPath, job->folder.Path());
+  if (!job->child.Start(program_, command.args, command.environment, ConversionLimits(),
                         [this, raw](const platform::ChildProcess::Outcome& outcome) {
                           if (!outcome.exited || outcome.exitStatus != 0) {
                             LogMessage(0, "ChildConversions - conversion of %s ended %s.", raw->documentPath.c_str(),

@@ -5,12 +5,10 @@
 #include <optional>
 
 #include "platform/ChildProcess.h"
-#include "server/search/ConversionChild.h"
 #include "server/search/ConversionLimits.h"
 #include "server/search/GhostScript.h"
 #include "server/search/PrivateFolder.h"
 #include "server/shell/ServerLog.h"
-#include "server/shell/ServerSettings.h"
 
 ChildTextExtraction::ChildTextExtraction(std::string program, TitleLookup titleOf)
     : program_(std::move(program)), titleOf_(std::move(titleOf)) {}
@@ -22,12 +20,10 @@ std::string ChildTextExtraction::Text(const std::string& documentPath) {
   std::optional<PrivateFolder> folder = PrivateFolder::Make();
   if (!folder) return {};
   const std::string outputPath = folder->Path() + "/text.txt";
-  const std::vector<std::string> args{program_,     kConvertSwitch, Settings().GSPath, GhostScript::kTextDevice,
-                                      documentPath, outputPath};
-  // The interpreter's own temporary files go to the private folder too.
-  const std::vector<std::string> environment{"TMPDIR=" + folder->Path()};
+  const ConversionCommand command =
+      MakeConversionCommand(program_, GhostScript::kTextDevice, documentPath, outputPath, folder->Path());
   const std::optional<platform::ChildProcess::Outcome> outcome =
-      platform::ChildProcess::RunToEnd(program_, args, environment, ConversionLimits());
+      platform::ChildProcess::RunToEnd(program_, command.args, command.environment, ConversionLimits());
   if (!outcome) {
     LogMessage(0, "ChildTextExtraction - the extraction process for %s could not be started: %s", documentPath.c_str(),
                std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "server/search/ConversionChild.h"
 #include "server/shell/ServerSettings.h"
 
 platform::ChildLimits ConversionLimits() {
@@ -24,4 +25,10 @@ std::string DescribeFailedEnd(const platform::ChildProcess::Outcome& outcome) {
   if (outcome.timedOut) return "at its time limit";
   if (outcome.exited) return "with a failure";
   return std::string("by signal ") + strsignal(outcome.signal);
+}
+
+ConversionCommand MakeConversionCommand(const std::string& program, const std::string& device,
+                                        const std::string& documentPath, const std::string& outputPath,
+                                        const std::string& privateFolder) {
+  return {{program, kConvertSwitch, Settings().GSPath, device, documentPath, outputPath}, {"TMPDIR=" + privateFolder}};
 }

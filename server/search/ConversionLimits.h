@@ -6,8 +6,21 @@
 #include "platform/ChildProcess.h"
 
 #include <string>
+#include <vector>
 
 platform::ChildLimits ConversionLimits();
+
+// How program (the server's own) is started as a conversion child: its
+// arguments, --convert GSPATH DEVICE DOCUMENT OUTPUT, and an environment
+// that sends the interpreter's own temporary files to the child's private
+// folder.
+struct ConversionCommand {
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+};
+ConversionCommand MakeConversionCommand(const std::string& program, const std::string& device,
+                                        const std::string& documentPath, const std::string& outputPath,
+                                        const std::string& privateFolder);
 
 // How a child that did not succeed ended, for the log: "at its time
 // limit", "with a failure" or "by signal " and the signal's name.

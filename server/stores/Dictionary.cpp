@@ -1,7 +1,6 @@
 #include "server/stores/Dictionary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 #include <utility>
 
@@ -32,13 +31,6 @@ constexpr const char* kFreshSuffix = ".new";
 std::int64_t FileSize(const std::string& path) {
   platform::FileStatus status;
   return platform::StatusOf(path, status) == 0 ? status.size : -1;
-}
-
-// A rename is durable once its folder is.
-void SyncFolderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  platform::SyncFolder(folder);
 }
 
 }  // namespace
@@ -221,7 +213,8 @@ bool Dictionary::SwapIn(const std::string& path) {
     LogMessage(0, "Dictionary::Compact() - %s could not replace %s.", path.c_str(), name.c_str());
     return false;
   }
-  SyncFolderOf(name);
+  // A rename is durable once its folder is.
+  platform::SyncFolder(platform::FolderOf(name));
   auto reopened = std::make_unique<IndexFile>();
   reopened->SetTuning(file_->GetTuning());
   if (!reopened->Open(name, false)) {
